@@ -1,0 +1,9 @@
+# Compile through ccache when it is installed. The sloppiness settings let ccache
+# reuse objects built with precompiled headers.
+find_program(QUORVEX_CCACHE ccache)
+if(QUORVEX_CCACHE)
+  set(_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${QUORVEX_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()

@@ -1,0 +1,57 @@
+# Shared settings for the project's own targets.
+
+function(quorvex_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QUORVEX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Precompiled Qt and standard headers: most of a translation unit's compile time.
+function(quorvex_core_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QHash> <QtCore/QJsonArray>
+    <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonValue> <QtCore/QList>
+    <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QTimeZone>
+    <QtCore/QUuid> <QtCore/QVariant>
+    <algorithm> <functional> <memory> <mutex> <optional> <stdexcept> <string>
+    <utility> <variant> <vector>)
+endfunction()
+
+function(quorvex_ui_pch target)
+  quorvex_core_pch(${target})
+  target_precompile_headers(${target} PRIVATE
+    <QtGui/QColor> <QtGui/QFont> <QtGui/QPainter> <QtGui/QPalette>
+    <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout>
+    <QtWidgets/QPushButton>)
+endfunction()
+
+# Adds every .cpp/.h of the calling area folder to a library. An area folder's
+# CMakeLists.txt is one line: quorvex_area_sources(quorvex_core) or (quorvex_ui).
+function(quorvex_area_sources library)
+  file(GLOB _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  target_sources(${library} PRIVATE ${_sources})
+endfunction()
+
+# One GoogleTest executable per area: quorvex_add_test(<area> [GUI] [LIBS ...]).
+# Every .cpp in the calling folder is compiled in; tests are discovered by CTest
+# with the prefix "<area>.".
+function(quorvex_add_test area)
+  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target test_${area})
+  add_executable(${target} ${_sources})
+  if(ARG_GUI)
+    target_link_libraries(${target} PRIVATE quorvex_test_main_gui quorvex_ui)
+    quorvex_ui_pch(${target})
+  else()
+    target_link_libraries(${target} PRIVATE quorvex_test_main_core)
+    quorvex_core_pch(${target})
+  endif()
+  target_link_libraries(${target} PRIVATE quorvex_test_support quorvex_core
+                        GTest::gtest GTest::gmock ${ARG_LIBS})
+  quorvex_warnings(${target})
+  gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
