@@ -28,10 +28,16 @@ endfunction()
 
 # Adds every .cpp/.h of the calling area folder to a library. An area folder's
 # CMakeLists.txt is one line: quorvex_area_sources(quorvex_core) or (quorvex_ui).
+# The views of a core area live in its views/ subfolder and go to quorvex_ui.
 function(quorvex_area_sources library)
   file(GLOB _sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   target_sources(${library} PRIVATE ${_sources})
+  file(GLOB _views CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/views/*.h)
+  if(_views)
+    target_sources(quorvex_ui PRIVATE ${_views})
+  endif()
 endfunction()
 
 # One GoogleTest executable per area: quorvex_add_test(<area> [GUI] [LIBS ...]).
