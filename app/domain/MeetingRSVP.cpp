@@ -1,0 +1,27 @@
+#include "domain/MeetingRSVP.h"
+
+namespace {
+
+constexpr RawValue::Entry<MeetingRSVP> kRawTexts[] = {
+    {MeetingRSVP::accept, u"accept"},
+    {MeetingRSVP::tentative, u"tentative"},
+    {MeetingRSVP::decline, u"decline"},
+};
+
+} // namespace
+
+QString toRaw(MeetingRSVP response)
+{
+    return RawValue::text(kRawTexts, response);
+}
+
+template<>
+std::optional<MeetingRSVP> fromRaw<MeetingRSVP>(const QString &raw)
+{
+    return RawValue::find(kRawTexts, raw);
+}
+
+QList<MeetingRSVP> allMeetingRSVPs()
+{
+    return RawValue::cases(kRawTexts);
+}

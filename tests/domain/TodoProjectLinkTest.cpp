@@ -1,0 +1,89 @@
+#include "RawTextCases.h"
+
+#include "domain/TodoProjectLink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = TodoProjectLink::Kind;
+
+const TodoProjectLink kUnavailable{Kind::unavailable, "", "", ""};
+
+TEST(TodoProjectLink, KindTextsAreTheCaseNames)
+{
+    expectRawTexts<Kind>({{Kind::none, "none"},
+                          {Kind::privateGrant, "privateGrant"},
+                          {Kind::sharedProject, "sharedProject"},
+                          {Kind::unavailable, "unavailable"}},
+                         {"PrivateGrant", "private_grant", "None"});
+}
+
+TEST(TodoProjectLink, EncodesCompactSortedWithEscapedSlashes)
+{
+    EXPECT_EQ((TodoProjectLink{Kind::privateGrant, "G-12", "", ""}).encoded(),
+              QString(R"({"id":"G-12","kind":"privateGrant","serverURL":"","workspaceID":""})"));
+    EXPECT_EQ((TodoProjectLink{Kind::sharedProject, "P-3", "https://lab.example.org/api", "W1"}).encoded(),
+              QString(R"({"id":"P-3","kind":"sharedProject","serverURL":"https:\/\/lab.example.org\/api","workspaceID":"W1"})"));
+    EXPECT_EQ((TodoProjectLink{Kind::none, "", "", ""}).encoded(),
+              QString(R"({"id":"","kind":"none","serverURL":"","workspaceID":""})"));
+}
+
+TEST(TodoProjectLink, EveryKindRoundTrips)
+{
+    const TodoProjectLink links[] = {
+        {Kind::none, "", "", ""},
+        {Kind::privateGrant, "G-12", "", ""},
+        {Kind::sharedProject, "P-3", "https://lab.example.org/a\\b/", "W1"},
+        {Kind::unavailable, "G-9", "", ""},
+        {Kind::privateGrant, QString::fromUtf8("Förder \"7\""), "", ""},
+    };
+    for (const TodoProjectLink &link : links)
+        EXPECT_EQ(TodoProjectLink::decode(link.encoded()), link) << link.encoded().toStdString();
+}
+
+struct DecodeCase
+{
+    const char *name;
+    std::optional<QString> text;
+    std::optional<TodoProjectLink> expected;
+};
+
+class TodoProjectLinkDecode : public ::testing::TestWithParam<DecodeCase>
+{
+};
+
+TEST_P(TodoProjectLinkDecode, NeverFailsAndMarksUnreadableTextUnavailable)
+{
+    const DecodeCase &c = GetParam();
+    EXPECT_EQ(TodoProjectLink::decode(c.text), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TodoProjectLinkDecode,
+    ::testing::Values(
+        DecodeCase{"noText", std::nullopt, std::nullopt},
+        DecodeCase{"emptyText", QString(""), kUnavailable},
+        DecodeCase{"jsonNull", QString("null"), kUnavailable},
+        DecodeCase{"notJson", QString("G-12"), kUnavailable},
+        DecodeCase{"kindInOtherCase", QString(R"({"id":"G-12","kind":"PrivateGrant","serverURL":"","workspaceID":""})"),
+                   kUnavailable},
+        DecodeCase{"missingWorkspace", QString(R"({"id":"P-3","kind":"sharedProject","serverURL":"S"})"), kUnavailable},
+        DecodeCase{"idNotText", QString(R"({"id":12,"kind":"privateGrant","serverURL":"","workspaceID":""})"),
+                   kUnavailable},
+        // The store rewrites links with SQLite's JSON functions: other member
+        // order, unescaped slashes and extra members must still read.
+        DecodeCase{"rewrittenByTheStore",
+                   QString(R"({"workspaceID":"W1","serverURL":"https://s/x","kind":"sharedProject","id":"P-3","note":1})"),
+                   TodoProjectLink{Kind::sharedProject, "P-3", "https://s/x", "W1"}}),
+    [](const ::testing::TestParamInfo<DecodeCase> &info) { return std::string(info.param.name); });
+
+TEST(TodoProjectLink, IdsDifferingInLetterCaseAreDifferentLinks)
+{
+    const TodoProjectLink upper{Kind::privateGrant, "G-12", "", ""};
+    const TodoProjectLink lower{Kind::privateGrant, "g-12", "", ""};
+    EXPECT_NE(upper, lower);
+    EXPECT_EQ(QSet<TodoProjectLink>({upper, lower, upper}).size(), 2);
+}
+
+} // namespace
