@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+// A small button that copies a text to the clipboard and confirms with a
+// check mark for 1.2 seconds.
+class CopyButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    // `text` is called at the moment of the click. `help` is the tooltip.
+    CopyButton(std::function<QString()> text, const QString &help, double size,
+               std::function<void()> onCopy = {}, QWidget *parent = nullptr);
+
+    bool isShowingCopied() const { return m_copied; }
+    QSize sizeHint() const override;
+
+    static constexpr int kConfirmationMilliseconds = 1200;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &position) const override { return rect().contains(position); }
+
+private:
+    void copy();
+    void setCopied(bool copied);
+
+    std::function<QString()> m_text;
+    QString m_help;
+    double m_size;
+    std::function<void()> m_onCopy;
+    bool m_copied = false;
+};
