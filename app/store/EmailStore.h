@@ -1,0 +1,1820 @@
+#pragma once
+
+#include "domain/Absence.h"
+#include "domain/BlockedSender.h"
+#include "domain/EWSAttachmentInfo.h"
+#include "domain/EWSFolder.h"
+#include "domain/Email.h"
+#include "domain/ItemDetails.h"
+#include "domain/SyncChange.h"
+#include "domain/TagFeedbackEvent.h"
+#include "domain/EventReminderOverride.h"
+#include "domain/OutgoingMessage.h"
+#include "domain/SearchFilters.h"
+#include "domain/WeeklyRecapStats.h"
+#include "domain/AgendaEvent.h"
+#include "domain/EventMailLink.h"
+#include "domain/StoreVerdictSnapshots.h"
+#include "domain/TodoColumn.h"
+#include "domain/TodoDependency.h"
+#include "domain/TodoFeedbackEvent.h"
+#include "domain/TodoItem.h"
+#include "domain/TodoListScope.h"
+#include "domain/TriageAction.h"
+#include "platform/Clock.h"
+#include "store/AttachmentFiles.h"
+#include "store/DatabaseBackupInfo.h"
+#include "store/MailFilingEntry.h"
+#include "store/MailFolder.h"
+#include "store/MailAttachmentRecords.h"
+#include "store/TeamCollaborationWorkspaceBinding.h"
+#include "store/SQLValue.h"
+#include "store/StoreError.h"
+#include "store/TodayPendingTaskSchedule.h"
+#include "store/TodoReminderCandidate.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include <sqlite3.h>
+
+// One account's local database (mail.sqlite in the account folder) and every
+// operation on it.
+//
+// An instance owns one SQLite connection, opened in serialised threading mode
+// with WAL, a 5000 ms busy timeout and immediate write transactions. Instances
+// are short-lived: a component that needs the database opens its own instance
+// on the account's database path, runs what it needs and drops it; many may be
+// open on the same file at once, each on its own connection.
+//
+// The class is an actor: `m_mutex` serialises every public operation of one
+// instance, and each public member begins by locking it. The mutex is
+// recursive so that one public operation may call another.
+//
+// Operations are grouped by area; each area has its own section below and its
+// own source file EmailStore<Area>.cpp. Add declarations only inside the
+// section of your area; add a new section for a new area.
+//
+// Rules every operation follows:
+// - SQL text is a constant (or built only from constant fragments such as a
+//   run of "?" placeholders); every outside value is a bound parameter.
+// - Several writing statements run inside one inTransaction (BEGIN IMMEDIATE).
+// - Failures are thrown as StoreError (or the typed error the operation names);
+//   nothing is logged in the clear: no message bodies, addresses or secrets.
+class EmailStore
+{
+public:
+    // ===================================================================
+    // Values and rows
+    // ===================================================================
+    using SQLValue = ::SQLValue;
+    // One result row: column name (as the statement names it, aliases
+    // included) → value. A repeated column name keeps the later column.
+    using Row = QHash<QString, SQLValue>;
+    using Rows = QList<Row>;
+    using Parameters = QList<SQLValue>;
+
+    // Removes one stored attachment copy given its relative path; may throw.
+    // Called from any thread.
+    using AttachmentFileRemover = std::function<void(const QString &relPath)>;
+
+    // Finalizes its statement when it goes out of scope. Move-only.
+    class Statement
+    {
+    public:
+        Statement() = default;
+        explicit Statement(sqlite3_stmt *statement) : m_statement(statement) {}
+        Statement(Statement &&other) noexcept : m_statement(std::exchange(other.m_statement, nullptr)) {}
+        Statement &operator=(Statement &&other) noexcept;
+        Statement(const Statement &) = delete;
+        Statement &operator=(const Statement &) = delete;
+        ~Statement() { finalize(); }
+
+        sqlite3_stmt *get() const { return m_statement; }
+        operator sqlite3_stmt *() const { return m_statement; }
+        // Finalizes now (idempotent).
+        void finalize();
+
+    private:
+        sqlite3_stmt *m_statement = nullptr;
+    };
+
+    // ===================================================================
+    // Opening and lifecycle
+    // ===================================================================
+
+    // Opens (creating when absent) the database at `path` and brings it up to
+    // date: creates the folder, tightens permissions (folder 0700 for the
+    // application and account folders, files 0600), opens the connection,
+    // checks integrity, runs the schema script, column additions and keyed
+    // migrations, sets up the full-text indexes and, when allowed and the file
+    // existed before, takes the daily automatic backup.
+    //
+    // Opening cost: the integrity check, schema script, column additions,
+    // migrations and full-text set-up run once per database file per process
+    // (PreparedDatabases). The file is identified by its path together with
+    // its device and inode; a later open of the same file in this process only
+    // applies the connection settings (busy timeout, file permissions, the
+    // team_contains function) and reuses the recorded full-text flag; the
+    // daily automatic backup is still considered at every opening. A file
+    // replaced underneath (another file renamed into place) has a new inode
+    // and is checked again, and so is a file without the last migration's
+    // record; code that rewrites a database in place (restore, reset) calls
+    // forgetPreparedDatabase(path).
+    //
+    // Throws StoreError or FileSystemError; on failure the connection, if one
+    // was opened, is closed.
+    explicit EmailStore(const QString &path,
+                        bool automaticBackupsEnabled = true,
+                        AttachmentFileRemover attachmentFileRemover = {},
+                        std::shared_ptr<Clock> clock = Clock::system());
+    ~EmailStore();
+    EmailStore(const EmailStore &) = delete;
+    EmailStore &operator=(const EmailStore &) = delete;
+
+    // The database path as given, cleaned and absolute.
+    QString databaseURL() const { return m_databaseURL; }
+    // Set when the automatic backup at opening did not finish or was skipped
+    // for a reason the user must know about; absent otherwise.
+    std::optional<QString> startupBackupWarning() const { return m_startupBackupWarning; }
+    const AttachmentFiles &attachmentFiles() const { return m_attachmentFiles; }
+    // Whether the full-text table email_search is installed and usable.
+    bool acceleratedTextSearchAvailable() const;
+    // Removes one attachment copy through the remover given at opening (or the
+    // default one, which removes the copy's folder below attachmentFiles()).
+    void removeAttachmentFile(const QString &relPath) const;
+
+    // Makes the next opening of this file in this process run the whole
+    // opening sequence again (integrity check, schema, migrations).
+    static void forgetPreparedDatabase(const QString &path);
+
+    // ===================================================================
+    // Statements on a raw connection
+    // ===================================================================
+    // Usable before an instance exists (opening, restore, backup checks).
+    // Every failure throws StoreError::sqlite carrying SQLite's message.
+
+    // Compiles the first statement of `sql` and binds `parameters` to
+    // positions 1, 2, 3, … (text and blobs copied at once; an empty blob is a
+    // zero-length blob, not NULL). Throws when compilation fails or the text
+    // holds no statement.
+    static Statement prepare(sqlite3 *db, QByteArrayView sql, const Parameters &parameters = {});
+    // prepare, then one step that must end with SQLITE_DONE.
+    static void run(sqlite3 *db, QByteArrayView sql, const Parameters &parameters = {});
+    // prepare, then all rows in step order, each value by its storage class.
+    static Rows query(sqlite3 *db, QByteArrayView sql, const Parameters &parameters = {});
+    // Reads the current row of a stepped statement.
+    static Row readRow(sqlite3_stmt *statement);
+    // Runs a script of several statements with sqlite3_exec (schema, pragmas,
+    // savepoint commands). Throws StoreError::sqlite with SQLite's message, or
+    // `fallbackMessage` when SQLite gives none.
+    static void exec(sqlite3 *db, QByteArrayView script,
+                     const QString &fallbackMessage = QStringLiteral("statement failed"));
+    // Like exec, but ignores failure (rollback paths).
+    static void execIgnoringFailure(sqlite3 *db, QByteArrayView script) noexcept;
+    // SQLite's last message for the connection.
+    static QString errorMessage(sqlite3 *db);
+    // True when sqlite_master has a table of that name.
+    static bool tableExists(const QString &name, sqlite3 *db);
+
+    // Closes a connection when it goes out of scope.
+    struct ConnectionCloser
+    {
+        void operator()(sqlite3 *db) const { sqlite3_close(db); }
+    };
+    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+    // ===================================================================
+    // Opening steps on a raw connection (shared with restore)
+    // ===================================================================
+
+    // 0700 on the folder when it is named "QuorvexMail" or its parent is named
+    // "Accounts"; other folders are left alone. Throws FileSystemError.
+    static void hardenOwnedDatabaseDirectory(const QString &directory);
+    // 0600 on the database file and its -wal and -shm files, those that
+    // exist. Throws FileSystemError for the first change that fails.
+    static void hardenDatabaseFiles(const QString &databasePath);
+    // PRAGMA quick_check; throws StoreError::sqlite with the integrity
+    // sentence naming `context` unless every row is "ok".
+    static void assertQuickCheck(sqlite3 *db, const QString &context);
+
+    // ===================================================================
+    // Schema evolution
+    // ===================================================================
+
+    // The column additions: each probed with a LIMIT 0 select, added when the
+    // probe does not compile.
+    static void addMissingColumns(sqlite3 *db);
+    // Adds emails.ingested_at and the tables, index and trigger built on it,
+    // in one immediate transaction.
+    static void ensureTodayAdditiveSchema(sqlite3 *db);
+    // Runs `body` once per database, recorded under `id` in app_metadata. The
+    // record is checked again after BEGIN IMMEDIATE, so two connections
+    // opening at once run it once.
+    static void runInitializationMigration(sqlite3 *db, const QString &id,
+                                           const std::function<void(sqlite3 *)> &body);
+    // The same with an SQL script; failure is "migration <id> failed: " + SQLite's message.
+    static void runInitializationMigration(sqlite3 *db, const QString &id, QByteArrayView sql);
+    static void backfillTeamChannelLifecycleRequirements(sqlite3 *db);
+    // Ends open work sessions when the work-time add-on is not enabled.
+    // Throws std::invalid_argument when `now` is not a valid time, before
+    // touching the database.
+    static void normalizeDisabledWorkSessions(sqlite3 *db, const QDateTime &now);
+    // The keyed migrations, index and data steps, in their fixed order.
+    static void runMigrations(sqlite3 *db, const QDateTime &now);
+    // Installs email_search (FTS5, trigram) and its triggers; false when the
+    // library lacks it or an unrelated table of that name exists. Never throws.
+    static bool configureAcceleratedTextSearch(sqlite3 *db);
+    // Registers team_contains and installs team_chat_search; never throws.
+    static bool configureTeamChatSearch(sqlite3 *db);
+    // Registers only the SQL function team_contains on the connection.
+    static void registerTeamContains(sqlite3 *db);
+
+    // ===================================================================
+    // Backups and restore
+    // ===================================================================
+    // Verified SQLite copies in the folder "Backups" beside the database, named
+    // "quorvex-mail-" + kind + "-" + Unix milliseconds + "-" + lower-case UUID
+    // + ".sqlite". Kinds: "automatic" (at most one a day; newest 7 kept),
+    // "manual" (never removed by the store) and "pre-restore" (the safety
+    // snapshot taken before a restore; newest 3 kept). A kind is read back only
+    // from the name prefix, a backup's age only from its modification time.
+    // Every copy is created exclusively with mode 0600, passes quick_check,
+    // carries the recovery-schema marker and is left in rollback-journal mode,
+    // so it is one self-contained file without -wal/-shm companions.
+
+    // A new manual backup.
+    DatabaseBackupInfo createBackup();
+
+    struct AutomaticBackupOutcome
+    {
+        std::optional<DatabaseBackupInfo> backup; // the backup made now
+        // Set when a backup was due but not made (see automaticBackupDecision),
+        // so callers can tell the user instead of skipping in silence.
+        std::optional<QString> skipNotice;
+    };
+    // The daily automatic backup, when one is due and allowed; then rotation
+    // keeping the newest 7. Errors (also of the rotation) are thrown.
+    AutomaticBackupOutcome createAutomaticBackupIfDue();
+
+    // The newest backup (pre-restore snapshots excluded) that opens, passes
+    // quick_check, the recovery marker, the layout check and the workspace
+    // check against `expectedTeamWorkspace`; backups failing any of them are
+    // skipped. Throws invalidExpectedBinding for an invalid expected binding.
+    std::optional<DatabaseBackupInfo> latestRestorableBackup(
+        const std::optional<TeamCollaborationWorkspaceBinding> &expectedTeamWorkspace);
+    // Restores latestRestorableBackup; "No backup is available for this account
+    // yet." when there is none.
+    DatabaseBackupInfo restoreLatestBackup(
+        const std::optional<TeamCollaborationWorkspaceBinding> &expectedTeamWorkspace);
+    // Replaces the live content with the backup at `path`. The file is opened
+    // read-only in SQLite's defensive mode with trusted_schema off and must
+    // pass quick_check, the recovery marker, the layout check
+    // (assertRestorableSchema) and the workspace check before anything is
+    // written; then a pre-restore snapshot is taken and the backup is copied
+    // over the live database through this connection. A failure after the
+    // copy began copies the snapshot back. Assignment receipts of the expected
+    // workspace survive the restore.
+    void restoreBackup(const QString &path,
+                       const std::optional<TeamCollaborationWorkspaceBinding> &expectedTeamWorkspace);
+    // Writes a verified copy to `destinationPath`, staged in a private
+    // temporary folder and installed by one atomic rename.
+    void exportBackup(const QString &destinationPath);
+    // For a database that cannot be opened: puts the newest restorable backup
+    // in its place and moves the database and its -wal/-shm files into
+    // "Recovery/failed-live-<ms>" beside it. Needs no open store.
+    static DatabaseBackupInfo recoverLatestBackup(
+        const QString &databasePath,
+        const std::optional<TeamCollaborationWorkspaceBinding> &expectedTeamWorkspace,
+        const std::shared_ptr<Clock> &clock = Clock::system());
+
+    // --- Backup files (type-level, usable before an instance exists) ---
+
+    // The backups beside the database, newest modification time first; hidden
+    // files and names not matching "quorvex-mail-*.sqlite" are ignored. No
+    // folder gives an empty list. Throws FileSystemError.
+    static QList<DatabaseBackupInfo> backupFiles(const QString &databasePath);
+    // True when no automatic backup exists or the newest is 86400 s or more
+    // older than `now`.
+    static bool automaticBackupIsDue(const QString &databasePath, const QDateTime &now);
+
+    enum class AutomaticBackupDecision {
+        notDue,
+        // Collaboration data without a recorded workspace: a copy would carry
+        // shared data whose lab cannot be proven, so none is made.
+        skipUnboundCollaborationData,
+        due,
+    };
+    // The rule shared by the opening and createAutomaticBackupIfDue.
+    static AutomaticBackupDecision automaticBackupDecision(sqlite3 *db, const QString &databasePath,
+                                                           const QDateTime &now);
+    // The sentence reported when the decision is skipUnboundCollaborationData.
+    static QString unboundCollaborationBackupNotice();
+
+    // Copies the database of `source` into a new backup of `kind` and returns
+    // it; its modification time is set to `now`. The file is removed again
+    // when any step fails.
+    static DatabaseBackupInfo createBackup(sqlite3 *source, const QString &databasePath,
+                                           const QString &kind, const QDateTime &now);
+    // Removes all but the newest max(keeping, 1) automatic backups
+    // (rotateSafetyBackups: pre-restore snapshots), with any -wal/-shm
+    // companions. Throws FileSystemError on the first failed removal.
+    static void rotateBackups(const QString &databasePath, int keeping);
+    static void rotateSafetyBackups(const QString &databasePath, int keeping);
+    // Creates `destinationPath` exclusively (0600, no-follow), fills it by
+    // online backup from `source`, switches it to rollback-journal mode and
+    // verifies it (quick_check, recovery marker). Leaves the file on failure.
+    static void copyDatabase(sqlite3 *source, const QString &destinationPath, const QString &context);
+    // SQLite online backup of "main" into "main", 256 pages a step, busy or
+    // locked steps retried after 25 ms up to 200 times in a row. Failure:
+    // "Could not " + context + ": " + the destination's message.
+    static void runSQLiteBackup(sqlite3 *source, sqlite3 *destination, const QString &context);
+    // The copy carries the recovery-schema marker in app_metadata.
+    static void assertRecoverySchema(sqlite3 *db);
+    // The copy has this version's layout: every table of a freshly created
+    // database with at least its columns, and no trigger, view, index or
+    // virtual table other than ours (same name, same SQL). A file that is to
+    // become the live database must pass this, so that no foreign trigger or
+    // view can run with the application's rights.
+    static void assertRestorableSchema(sqlite3 *db);
+    // Opens a candidate file read-only, defensive, trusted_schema off, busy
+    // timeout 5000 ms. Failure: SQLite's message or `fallbackMessage`.
+    static Connection openRestoreCandidate(const QString &path, const QString &fallbackMessage);
+    // Installs a staged copy at `destinationPath` through a hidden 0600
+    // temporary file beside it, fsync, an identity check and one rename.
+    // `beforeRename` runs between the flush and the identity check (tests use
+    // it to replace the temporary file).
+    static void installExportSnapshot(const QString &stagedPath, const QString &destinationPath,
+                                      const std::function<void(const QString &temporaryPath)> &beforeRename = {});
+    static std::optional<DatabaseBackupInfo> firstRestorableBackup(
+        const QString &databasePath,
+        const std::optional<TeamCollaborationWorkspaceBinding> &expectedTeamWorkspace);
+
+private:
+    // Restore steps that need this instance (its connection and clock).
+    struct RestoreReceipts;
+    std::optional<RestoreReceipts> preserveAssignmentReceipts(
+        const std::optional<TeamCollaborationWorkspaceBinding> &expectedTeamWorkspace);
+    void applyRestoredContent(sqlite3 *backup,
+                              const std::optional<TeamCollaborationWorkspaceBinding> &expectedTeamWorkspace,
+                              const std::optional<RestoreReceipts> &receipts);
+    // Copies the safety snapshot back and rethrows `failure`; throws the
+    // combined sentence when the rollback fails too.
+    [[noreturn]] void rollBackFailedRestore(const DatabaseBackupInfo &snapshot, const std::exception_ptr &failure);
+    // Brings restored content up to this version (schema, columns,
+    // migrations) and sets up the full-text indexes again.
+    void prepareRestoredContent();
+
+public:
+
+    // ===================================================================
+    // Archive owner and workspace binding
+    // ===================================================================
+    // The archive owner (app_metadata "archive_owner_mailbox", finalized by
+    // "archive_owner_finalized" = "1") is the mailbox the local archive
+    // belongs to. Claims, marks and releases are single immediate
+    // transactions, so a check and the write that depends on it never
+    // interleave with another connection.
+
+    // The stored owner when it is text.
+    std::optional<QString> archiveOwnerMailbox();
+    // Any row in one of the account's 49 durable tables.
+    bool hasDurableWorkspaceContent();
+    // Claims the archive for `mailbox` (trimmed, lower-cased) unless another
+    // owner holds it; returns the owner after the call, which the caller
+    // compares with what it asked for. A blank mailbox fails with "Cannot
+    // assign the local archive without a mailbox address".
+    QString claimArchiveOwner(const QString &mailbox, bool finalized);
+    // Marks an archive without owner as "__unknown_legacy_archive__",
+    // finalized; returns the owner after the call.
+    QString markArchiveOwnerUnknownIfUnclaimed();
+    // Removes a non-finalized owner of an archive without durable content
+    // (finalizes first when `preserveArchiveOwner`); returns the owner after.
+    std::optional<QString> releaseArchiveOwnerIfWorkspaceEmpty(bool preserveArchiveOwner);
+
+    // The collaboration workspace binding (team_sync_meta
+    // "workspace-binding-v1"). Every operation validates the binding it is
+    // given first (invalidExpectedBinding) and fails with
+    // damagedStoredBinding when the stored one does not decode.
+
+    // Writes the binding when none is stored; workspaceMismatch when another is.
+    void teamAdoptLegacyWorkspaceBinding(const TeamCollaborationWorkspaceBinding &binding);
+    // Writes or replaces the binding while the mirror holds no collaboration
+    // data; with data: unboundMirrorContainsData (none stored) or
+    // workspaceMismatch (another stored).
+    void teamClaimWorkspaceBindingForJoining(const TeamCollaborationWorkspaceBinding &binding);
+    // Checks the live database: unboundMirrorContainsData when none is
+    // stored, workspaceMismatch when another is.
+    void teamValidateWorkspaceBinding(const TeamCollaborationWorkspaceBinding &binding);
+
+    // Fails with invalidExpectedBinding when either text is blank.
+    static void validateTeamWorkspaceBinding(const TeamCollaborationWorkspaceBinding &binding);
+    // The stored binding, validated; none when team_sync_meta or the row is
+    // missing; damagedStoredBinding when the value is not text or not its JSON.
+    static std::optional<TeamCollaborationWorkspaceBinding> teamWorkspaceBinding(sqlite3 *db);
+    // The 33 tables that hold collaboration data, in the order they are checked.
+    static const QStringList &teamCollaborationTables();
+    // A row in any existing collaboration table, or a team_sync_meta key other
+    // than the binding.
+    static bool teamCollaborationContentExists(sqlite3 *db);
+    // Whether a database (a backup) may be used by an account joined to
+    // `expected`: always without an expected binding; with one, when the
+    // stored binding equals it, or none is stored and there is no
+    // collaboration data.
+    static void assertTeamWorkspaceCompatibility(sqlite3 *db,
+                                                 const std::optional<TeamCollaborationWorkspaceBinding> &expected);
+
+private:
+    bool archiveOwnerIsFinalized();
+    // Marks a stored owner as final; no owner: nothing.
+    void finalizeArchiveOwnerRow();
+    void writeTeamWorkspaceBinding(const TeamCollaborationWorkspaceBinding &binding);
+    // The restore's claim, inside the restore (no transaction of its own).
+    void teamClaimEmptyRestoredWorkspaceBinding(const TeamCollaborationWorkspaceBinding &binding);
+
+public:
+
+    // ===================================================================
+    // Mail filing log
+    // ===================================================================
+    // mail_filing_log records every automatic move of a message between
+    // folders before it is made on the server. A row is "pending" until
+    // settled, "confirmed" afterwards, "undo_pending" while an undo is under
+    // way; undone rows keep undone_at. Every settlement is a compare-and-set
+    // on the row's state inside an immediate transaction.
+
+    struct NewMailFiling
+    {
+        QString internetMessageId;
+        QString subject;
+        QString fromDisplay;
+        QString tag;
+        QString fromFolder;
+        QString toFolder;
+
+        bool operator==(const NewMailFiling &) const = default;
+    };
+
+    // Reserves one pending row per filing, all or none; returns the new row
+    // identifiers in input order.
+    QList<qint64> reserveMailFilings(const QList<NewMailFiling> &filings);
+    // Confirms moved and deletes cancelled reservations; each must still be
+    // pending, else nothing of the call stays.
+    void settleMailFilingReservations(const QList<qint64> &confirmed, const QList<qint64> &cancelled);
+    // Confirmed filings (undone ones included), newest first.
+    QList<MailFilingEntry> recentMailFilings(int limit);
+    void beginMailFilingUndo(qint64 id);
+    void settleMailFilingUndo(qint64 id, bool movedBack);
+    // True when the message has a filing that is not settled or was undone.
+    bool hasUndoneOrPendingMailFiling(const QString &internetMessageId);
+    // Settles pending and undo-pending rows by where the mail mirror now
+    // shows the message; rows it cannot decide stay for a later pass.
+    void reconcilePendingMailFilings();
+    // The message with that Message-ID when exactly one copy exists and it
+    // lies in `folderKey`.
+    std::optional<Email> emailCurrentlyIn(const QString &folderKey, const QString &internetMessageId);
+
+
+    // ===================================================================
+    // Outgoing message rows
+    // ===================================================================
+    // outgoing_messages holds one row per message the user writes, keyed by
+    // its operation identifier. A sent row never leaves "sent"; a save never
+    // moves a row out of "sending" or "deliveryUnknown", never lowers
+    // updated_at and never erases a server field. Claims and status changes
+    // check the stored status inside the UPDATE of one immediate transaction,
+    // so two connections can never both claim a message or move a sent row
+    // back.
+
+    // The guarded upsert: an older save (updatedAt below the stored one)
+    // changes nothing. A reply's reference is first resolved to the current
+    // message ("the message no longer exists" when it is gone). An empty
+    // operation id fails with "outgoing operation id cannot be empty".
+    void saveOutgoingMessage(const OutgoingMessage &message);
+    // A save from an editor: only draft, savedDraft and failed rows may be
+    // saved (else OutgoingMailError); creation time, server draft fields and
+    // the sent copy are kept from the stored row; updatedAt becomes now.
+    void saveEditableOutgoingMessage(const OutgoingMessage &message);
+    std::optional<OutgoingMessage> outgoingMessage(const QString &operationId);
+    // As outgoingMessage, but a saved server draft whose body was never
+    // recorded gets its body recorded as the server draft's body first.
+    std::optional<OutgoingMessage> outgoingMessageForComposer(const QString &operationId);
+    // Rows newest update first (then newer creation, then operation id). An
+    // empty status list or a limit below 1 gives nothing.
+    QList<OutgoingMessage> outgoingMessages(const std::optional<QList<OutgoingStatus>> &statuses = std::nullopt,
+                                            const std::optional<QString> &referenceItemId = std::nullopt,
+                                            std::optional<int> limit = std::nullopt);
+    // The newest row answering that message that is not sent.
+    std::optional<OutgoingMessage> latestOutgoingDraft(const QString &referenceItemId);
+
+    // The values a status change records besides the status; an absent
+    // server field or sentAt keeps the stored value, an absent lastError
+    // clears it.
+    struct OutgoingStatusChange
+    {
+        std::optional<QString> serverDraftId;
+        std::optional<QString> serverDraftChangeKey;
+        std::optional<QString> sentItemId;
+        std::optional<QString> lastError;
+        std::optional<QDateTime> sentAt;
+        std::optional<QString> serverDraftBody;
+    };
+    // False (nothing written) when a sent row would leave "sent"; "outgoing
+    // operation not found" when there is no row.
+    bool setOutgoingStatus(const QString &operationId, OutgoingStatus status,
+                           const OutgoingStatusChange &change = {});
+    // Moves a draft, savedDraft or failed row to "queued" and returns it; a
+    // sent row is returned unchanged; other rows fail with OutgoingMailError.
+    OutgoingMessage claimOutgoingMessage(const QString &operationId);
+    // Fails with OutgoingMailError unless the row is in `status` (a sent row
+    // always fails with alreadySent).
+    void requireOutgoingStatus(const QString &operationId, OutgoingStatus status);
+    // Forgets the server draft's change key unless the row is sent.
+    void invalidateOutgoingDraftVersion(const QString &operationId);
+    void deleteOutgoingMessage(const QString &operationId);
+
+    struct InterruptedOutgoingCounts
+    {
+        qint64 deliveryUnknown = 0; // rows left in "sending"
+        qint64 failed = 0;          // rows left in "queued"
+        bool operator==(const InterruptedOutgoingCounts &) const = default;
+    };
+    // At start-up: rows left "sending" become "deliveryUnknown" (they may have
+    // gone out), rows left "queued" become "failed".
+    InterruptedOutgoingCounts recoverInterruptedOutgoingMessages();
+
+private:
+    // The sent copy of an outgoing message arrived: the row is sent.
+    void reconcileOutgoingSentItem(const QString &operationId, const QString &sentItemId,
+                                   const std::optional<QDateTime> &sentAt);
+    // The 21 bound values of the upsert, in its column order.
+    static Parameters outgoingValues(const OutgoingMessage &message);
+    static OutgoingMessage outgoingMessageFromRow(const Row &row);
+    std::optional<OutgoingMessage> readOutgoingRow(const QString &operationId);
+    void upsertOutgoingRow(const OutgoingMessage &message);
+
+public:
+
+    // ===================================================================
+    // Outbox failure record
+    // ===================================================================
+    // The failed collaboration operations are handed out as TeamOutboxFailure
+    // (store/TeamOutboxFailure.h) by the collaboration outbox operations.
+
+    // ===================================================================
+    // Message readers and identity resolution
+    // ===================================================================
+    // Server item identifiers change when a message moves between folders;
+    // email_identity_aliases leads an old identifier to the current one.
+    // Every reader that hands out Email records decodes rows with email(row)
+    // and attaches the live tags with withTags.
+
+    // At most this many identifiers are bound in one statement.
+    static constexpr qsizetype identifierChunkSize = 500;
+
+    // The messages with those identifiers, newest first (undated last), with
+    // their live tags; mail of blocked senders is left out, unknown
+    // identifiers are skipped.
+    QList<Email> emails(const QStringList &itemIds);
+    // The message an identifier (or, failing that, a Message-ID carried by
+    // exactly one message) leads to now.
+    std::optional<Email> emailResolvingIdentity(const QString &itemId,
+                                                const std::optional<QString> &internetMessageId = std::nullopt);
+    // The current messages of several identifiers, each once, newest first.
+    QList<Email> emailsResolvingIdentities(const QStringList &itemIds);
+
+    // The item_id under which the message is stored now: the identifier
+    // itself, else its alias target when that row exists, else (with a
+    // non-blank Message-ID carried by exactly one message) that message.
+    std::optional<QString> currentEmailId(const QString &itemId,
+                                          const std::optional<QString> &internetMessageId = std::nullopt);
+
+private:
+    struct CanonicalEmailIdentity
+    {
+        QString itemId;
+        QString changeKey;
+    };
+    // The current identifier and change key of a message about to be changed;
+    // "the message no longer exists" when it cannot be resolved.
+    CanonicalEmailIdentity canonicalEmailIdentityForMutation(const QString &itemId);
+    // Decodes one emails row; wrong or missing cells give the field's default.
+    // Tags stay empty.
+    static Email email(const Row &row);
+    // The same records in the same order with their live tags: user tags
+    // first, then by confidence (highest first, none last), then oldest.
+    QList<Email> withTags(QList<Email> emails);
+
+public:
+
+public:
+    // ===================================================================
+    // Absences and event reminder overrides
+    // ===================================================================
+    // Absences are leave periods found in administrative mail; the same
+    // period found in several messages has one row per message. Reminder
+    // overrides are the user's per-event reminder choices, keyed by the
+    // event's reminder key; a row carries the latest known start of its event
+    // so that rows of past events can be pruned. Every write is one statement.
+
+    // The distinct absences overlapping the days fromDay..toDay ("yyyy-MM-dd",
+    // both inclusive), by start day. With `receivedSince`, only absences whose
+    // source message is still stored and was received at or after it.
+    QList<Absence> absences(const QString &fromDay, const QString &toDay,
+                            const std::optional<QDateTime> &receivedSince = std::nullopt);
+    // Stores the choice; an existing row keeps the later of its stored and
+    // the given start, so a recurring series edited from a past occurrence
+    // is not pruned while it lives on.
+    void setEventReminderOverride(const QString &eventId, const EventReminderOverride &reminder,
+                                  const QDateTime &eventStart);
+    void deleteEventReminderOverride(const QString &eventId);
+    // None when the default applies. A stored lead time that is not a number
+    // reads as `off`.
+    std::optional<EventReminderOverride> eventReminderOverride(const QString &eventId);
+    QHash<QString, EventReminderOverride> eventReminderOverrides();
+    // Moves each existing row's start forward to the given one (never back);
+    // keys without a row are ignored. One statement per key: a failure stops
+    // the loop and earlier updates stay.
+    void touchEventReminderOverrides(const QHash<QString, QDateTime> &eventStarts);
+    // Deletes the rows whose latest known start lies before `startedBefore`.
+    void pruneEventReminderOverrides(const QDateTime &startedBefore);
+
+    // ===================================================================
+    // Counts and statistics
+    // ===================================================================
+    // Each figure set is one aggregate statement over emails (the recap adds
+    // one over todos), so badge refreshes never load message rows. Mail from
+    // blocked senders is left out unless a comment says otherwise.
+
+    struct MailCounts
+    {
+        qint64 total = 0;   // blocked senders included
+        qint64 pending = 0; // incoming, not blocked, ai_status "pending"
+        qint64 failed = 0;  // incoming, not blocked, ai_status "failed"
+        bool operator==(const MailCounts &) const = default;
+    };
+    struct MailboxScopeCounts
+    {
+        qint64 stored = 0;    // every row
+        qint64 visible = 0;   // not blocked
+        qint64 eligible = 0;  // not blocked, incoming, received since the bound
+        qint64 processed = 0; // eligible rows by ai_status …
+        qint64 pending = 0;
+        qint64 failed = 0;
+        bool operator==(const MailboxScopeCounts &) const = default;
+    };
+    struct AIProgressCounts
+    {
+        qint64 eligible = 0; // incoming, not blocked, received since the bound
+        qint64 processed = 0;
+        qint64 pending = 0;
+        qint64 failed = 0;
+        bool operator==(const AIProgressCounts &) const = default;
+    };
+
+    // Without `receivedSince` the scope is every row, outgoing included; with
+    // it, incoming rows received at or after it.
+    MailCounts counts(const std::optional<QDateTime> &receivedSince = std::nullopt);
+    MailboxScopeCounts mailboxScopeCounts(const QDateTime &receivedSince);
+    AIProgressCounts aiProgress(const QDateTime &receivedSince);
+    // Mail figures over incoming mail received in [from, to) (blocked senders
+    // included) and tasks completed in [from, to) (except tasks of stored
+    // mail from blocked senders). previousProcessed, notesWritten,
+    // openThreads and noteDigest are left for the caller.
+    WeeklyRecapStats weeklyRecapStats(const QDateTime &from, const QDateTime &to);
+    // Mail from current lab members (entered, not yet left) in the folder, or
+    // in every folder without a key.
+    qint64 teamMailCount(const std::optional<QString> &folderKey = std::nullopt);
+    // Mail per person group, from the group's members; groups without mail
+    // are absent.
+    QHash<QString, qint64> personGroupMailCounts(const std::optional<QString> &folderKey = std::nullopt);
+
+    // ===================================================================
+    // Blocked senders
+    // ===================================================================
+    // Blocking hides a sender's mail from every reader that shows, counts or
+    // searches mail; nothing is deleted. The comparison is exact on the
+    // lower-cased sender address (MailConditions::senderNotBlocked).
+
+    // Trims spaces and tabs and lower-cases the address; an empty result is
+    // ignored. Blocking again replaces only the display name.
+    void blockSender(const QString &address, const QString &displayName);
+    // Removes the block and sends the sender's failed mail back to the
+    // analysis queue, in one transaction.
+    void unblockSender(const QString &address);
+    // Newest block first.
+    QList<BlockedSender> blockedSenders();
+
+    // ===================================================================
+    // Mail search and conversations
+    // ===================================================================
+    // Filter-driven readers. Text conditions ignore letter case for every
+    // alphabet: a term of ASCII characters only is matched with SQLite's LIKE
+    // (narrowed first through the trigram index email_search when it is
+    // available), any other term with the SQL function mail_text_contains,
+    // which folds both sides with Unicode case folding. The index only ever
+    // narrows: the results are the same with and without it.
+    //
+    // search and matchCount ask the index first how many messages a term's
+    // phrase finds (at most indexNarrowingLimit). A term found that often is
+    // common enough that walking the mail newest first meets a page of matches
+    // sooner than fetching and sorting every indexed candidate, so its
+    // narrowing is left out; rarer terms are narrowed.
+    //
+    // email_search is keyed on emails' row numbers: anything that renumbers
+    // rows (VACUUM on a table without an INTEGER PRIMARY KEY) must rebuild it.
+
+    struct SearchPredicate
+    {
+        QByteArray clause; // conditions joined with " AND "
+        Parameters params; // in placeholder order
+    };
+    // Decides, for one FTS5 query, whether its narrowing is added.
+    using IndexNarrowing = std::function<bool(const QString &matchQuery)>;
+    // From this many indexed matches up, a term is not narrowed (see above).
+    static constexpr qint64 indexNarrowingLimit = 2000;
+    struct MatchCount
+    {
+        qint64 count = 0;
+        bool isCapped = false; // more matches than the cap exist
+        bool operator==(const MatchCount &) const = default;
+    };
+    struct TermMatchCounts
+    {
+        qint64 total = 0;
+        qint64 unread = 0;
+        bool operator==(const TermMatchCounts &) const = default;
+    };
+
+    // Mail matching the filters, newest first, tags attached. An empty
+    // `itemIds` list returns nothing without a query; a negative limit means
+    // no limit.
+    QList<Email> search(const SearchFilters &filters, qint64 limit,
+                        const std::optional<QDateTime> &receivedSince = std::nullopt,
+                        const std::optional<QStringList> &itemIds = std::nullopt);
+    // Counts at most cap + 1 matches (cap taken as at least 1).
+    MatchCount matchCount(const SearchFilters &filters, const std::optional<QDateTime> &receivedSince,
+                          qint64 cap);
+    // An empty identifier returns nothing without a query.
+    QList<Email> emailsInConversation(const QString &conversationId, qint64 limit);
+    // Message count per conversation; conversations without counted mail are
+    // absent. Empty and repeated identifiers are dropped.
+    QHash<QString, qint64> conversationCounts(const QStringList &ids,
+                                              const std::optional<QDateTime> &receivedSince = std::nullopt);
+    // The user's own messages that are the last of their conversation, sent
+    // in [receivedSince, now - quietForSeconds], oldest first. Blocked
+    // senders do not apply: only the user's messages are read.
+    QList<Email> unansweredOutgoing(const QDateTime &receivedSince, double quietForSeconds, qint64 limit);
+    // Mail whose subject or body contains any of the terms; (0, 0) without a
+    // query when no term is usable.
+    TermMatchCounts emailMatchCounts(const QStringList &anyTextTerms);
+    // Mail with at least one live tag, newest first.
+    QList<Email> categorizedEmails(qint64 limit, const std::optional<QDateTime> &receivedSince = std::nullopt);
+
+    // The WHERE condition for `filters` over emails (columns unqualified, the
+    // table addressable as "emails"). `now` decides who is a current lab
+    // member for the team selection. Pure: touches no database, never throws.
+    static SearchPredicate searchPredicate(const SearchFilters &filters,
+                                           const std::optional<QDateTime> &receivedSince,
+                                           const std::optional<QStringList> &itemIds,
+                                           bool useAcceleratedTextSearch, const QDateTime &now);
+    // The same, with the narrowing of each text condition decided by `narrow`.
+    static SearchPredicate narrowedSearchPredicate(const SearchFilters &filters,
+                                                   const std::optional<QDateTime> &receivedSince,
+                                                   const std::optional<QStringList> &itemIds,
+                                                   const IndexNarrowing &narrow, const QDateTime &now);
+    // The any-of condition for free-text terms over subject and body (and the
+    // sender with `includeSender`); none when no term is left after trimming
+    // and dropping blanks and case-insensitive repeats.
+    static std::optional<SearchPredicate> anyTextMatch(const QStringList &terms, bool includeSender);
+    // The FTS5 query for the same terms; none unless every term has a
+    // trigram phrase.
+    static std::optional<QString> anyTextTrigramQuery(const QStringList &terms, bool includeSender);
+    // The quoted FTS5 phrase of a trimmed term of at least 3 UTF-8 bytes, all
+    // ASCII; none otherwise.
+    static std::optional<QString> trigramPhrase(const QString &term);
+    // Registers mail_text_contains(text, foldedTerm) on a connection: 1 when
+    // the case-folded text contains the term (already folded with
+    // foldForMailSearch), 0 otherwise or for NULL.
+    static void registerMailTextSearchFunctions(sqlite3 *db);
+    // Unicode case folding in composed form (NFC), so that "MÜL" and "mül",
+    // precomposed or not, compare equal; accents still count.
+    static QString foldForMailSearch(const QString &text);
+
+private:
+    // Decodes rows of emails and attaches their live tags (withTags).
+    QList<Email> emailsFromRows(const Rows &rows);
+    void ensureMailTextSearchFunctions();
+    // Narrows a condition when the index is available and finds fewer than
+    // indexNarrowingLimit messages for its query; answers are kept per query.
+    IndexNarrowing selectiveIndexNarrowing();
+    bool m_mailTextSearchFunctionsRegistered = false;
+
+public:
+    // ===================================================================
+    // Local data reset
+    // ===================================================================
+
+    // Empties the mailbox mirror and everything derived from mail in one
+    // immediate transaction, so the next synchronisation rebuilds it; the
+    // user's own records (people, notes, grants, work sessions, …) stay.
+    // Task and event attachment rows are removed and their copies queued in
+    // attachment_file_gc for the caller to drain after the commit. The
+    // archive owner is kept (and made final) when `preserveArchiveOwner` is
+    // set or the database held durable content; otherwise a never-final
+    // owner of a database left empty is released.
+    void resetAll(bool preserveArchiveOwner);
+
+    // ===================================================================
+    // Project chat channel references
+    // ===================================================================
+
+    // Identifiers of the live channels holding a live message whose
+    // references name the shared project (kind "teamProject", exact key).
+    // Messages whose references do not decode are passed over.
+    QSet<QString> projectChatReferencedChannelIDs(const QString &sharedProjectID);
+
+public:
+
+    // ===================================================================
+    // Mail folder mirror
+    // ===================================================================
+    // mail_folders mirrors the synchronised server folders. A folder the
+    // server stops listing is marked missing and removed only once no message
+    // and no child folder refers to it, so mail still queued for deletion
+    // keeps a folder to belong to. Messages name a subfolder by the folder key
+    // "folder:" + folder_id; the inbox's messages use "inbox" (or NULL).
+
+    // After a folder enumeration, in one transaction: upserts the folders and
+    // the inbox row (when `inboxId` is not empty), marks every other non-inbox
+    // folder missing (keeping the first time), then prunes.
+    void replaceMailFolders(const QList<EWSFolder> &folders, const std::optional<QString> &inboxId,
+                            const QString &inboxName);
+    // Inserts one folder or updates its name and parent; it is no longer missing.
+    void upsertMailFolder(const QString &folderId, const QString &displayName, const QString &parentId);
+    void renameMailFolder(const QString &folderId, const QString &displayName);
+    // Removes the folder's row and sync state; StoreError::folderNotEmpty,
+    // with nothing changed, while a message still lies in it.
+    void removeMailFolder(const QString &folderId);
+    // Every folder, ordered by name ignoring ASCII case.
+    QList<MailFolder> mailFolders();
+    // Messages per folder key, blocked senders left out.
+    QHash<QString, qint64> folderEmailCounts();
+    // Messages with that folder key, blocked senders included.
+    qint64 emailCount(const QString &inFolder);
+    // A local stand-in for a server move (demo mode): one statement per 500
+    // identifiers, no transaction.
+    void setEmailFolderForDemo(const QStringList &itemIds, const QString &folderKey);
+
+private:
+    void upsertMailFolderRow(const QString &folderId, const QString &displayName, const QString &parentId,
+                             double now);
+    // Deletes missing folders named by no message and no other folder, again
+    // and again, so vanished subtrees go from the leaves up.
+    void pruneUnreferencedMissingMailFolders();
+
+public:
+
+    // ===================================================================
+    // Sync state and sync pages
+    // ===================================================================
+    // sync_state holds the transport's opaque position per folder key. Each
+    // page of server changes is one immediate transaction holding its rows,
+    // its queued deletions and the folder's new state: a failure leaves the
+    // previous rows and the previous state. A synchronised change takes only
+    // the server's view of a message; the user's and the analysis's state
+    // stay. Reported deletions are only queued (a move looks like one); see
+    // finalizePendingSyncDeletes.
+
+    struct SyncPageResult
+    {
+        QStringList changed; // messages written, in change order
+        QStringList created; // of those, the new ones
+        QStringList deleted; // deletions reported or found by the snapshot
+        bool operator==(const SyncPageResult &) const = default;
+    };
+
+    std::optional<QString> syncState(const QString &folder);
+    void clearSyncStates();
+    // Deletes the states of subfolder keys ("folder:…") not in `keeping`.
+    void pruneSubfolderSyncStates(const QStringList &keeping);
+    // Writes one page. Changes dated before `cutoff` are skipped (deletions and
+    // read-flag changes never are). `replacementSnapshotItemIDs`, handed over
+    // with the last page of a full enumeration, lists every item the server
+    // holds in the folder: queued deletions it lists are dropped, local
+    // messages it lacks are queued. The state is saved only with
+    // `advanceSyncState`.
+    SyncPageResult applySyncPage(const QList<SyncChange> &changes, const std::optional<QDateTime> &cutoff,
+                                 const QString &folder, bool isOutgoing, const QString &syncState,
+                                 bool advanceSyncState,
+                                 const std::optional<QSet<QString>> &replacementSnapshotItemIDs = std::nullopt);
+    // Writes one synchronised message in a transaction of its own.
+    void upsert(const SyncChange &change, bool isOutgoing, const QString &folder);
+    // Removes one message with its untouched suggestions, links, tags,
+    // embedding and attachment rows, in a transaction of its own. (Called
+    // "delete" elsewhere, which is a C++ keyword.)
+    void deleteEmail(const QString &itemId);
+
+private:
+    // Statements compiled once per batch and reused for every row of it
+    // (store/StatementCache.h); the helpers below run inside the caller's
+    // transaction.
+    class StatementCache;
+    void saveSyncStateRow(const QString &folder, const QString &state);
+    SyncPageResult applyChangeRows(StatementCache &statements, const QList<SyncChange> &changes,
+                                   const std::optional<QDateTime> &cutoff, const QString &folder, bool isOutgoing,
+                                   bool queueDeletes);
+    // Returns whether the message was stored before.
+    bool upsertRow(StatementCache &statements, const SyncChange &change, bool isOutgoing, const QString &folder);
+    void queueSyncDelete(StatementCache &statements, const QString &itemId, const QString &reportedBy);
+    void queueDeletesForVanishedMailFolders(StatementCache &statements, const QStringList &keeping);
+    void deleteRows(StatementCache &statements, const QString &itemId);
+
+public:
+
+    // ===================================================================
+    // Pending sync deletions and identity migration
+    // ===================================================================
+    // After a synchronisation pass every queued deletion is settled: already
+    // gone, moved locally, moved on the server (local state carried over to
+    // the new identifier, which an alias then leads to), deleted for good, or
+    // left for a later pass while the new location cannot be told yet.
+
+    struct PendingDeleteFinalization
+    {
+        struct Migration
+        {
+            QString from;
+            QString to;
+            bool operator==(const Migration &) const = default;
+        };
+        qint64 moved = 0;
+        qint64 deleted = 0;
+        qint64 unresolved = 0;
+        QStringList unresolvedIDs;
+        QList<Migration> migratedIDs;
+        QStringList deletedIDs;
+        bool operator==(const PendingDeleteFinalization &) const = default;
+    };
+
+    // One immediate transaction. With `knownServerSubfolderKeys`, messages of
+    // subfolders outside the list are queued first.
+    PendingDeleteFinalization finalizePendingSyncDeletes(const std::optional<QStringList> &knownServerSubfolderKeys);
+
+private:
+    // Merges the old row into the new one and re-points everything naming the
+    // old identifier; inside the caller's transaction.
+    void migrateEmailIdentity(const QString &from, const QString &to);
+
+public:
+
+    // ===================================================================
+    // Read state, flags, details and missing data
+    // ===================================================================
+    // Local marks the user sets, and the details (body, recipients,
+    // conversation, Message-ID, attachment list) fetched after a page.
+
+    // Writes to the message's current identifier (an alias is followed);
+    // "the message no longer exists" when there is none. A non-empty change
+    // key is stored with the read state.
+    void setReadFlag(const QString &itemId, bool isRead, const std::optional<QString> &changeKey = std::nullopt);
+    // Returns the identifier the flag was written to.
+    QString setFlagged(const QString &itemId, bool isFlagged);
+    // An empty body, conversation or Message-ID keeps the stored one; the
+    // fetch time is recorded either way. With a complete attachment list the
+    // attachment index is reconciled too.
+    void setDetails(const QString &itemId, const ItemDetails &details);
+    // One transaction for all entries: the first failure stores none.
+    void setDetailsBatch(const QMap<QString, ItemDetails> &details);
+    void setMailAttachmentMetadataBatch(const QMap<QString, QList<EWSAttachmentInfo>> &attachments);
+    // Messages never given a body, newest first (undated last).
+    QStringList emailIdsMissingBodies(const std::optional<QDateTime> &receivedSince, int limit);
+    // Messages whose conversation was never looked up, newest first.
+    QStringList emailIdsMissingConversationMetadata(int limit);
+    // Item identifier → conversation identifier; an empty one only marks the
+    // message as looked up.
+    void setConversationMetadata(const QMap<QString, QString> &conversationIds);
+
+private:
+    void setDetailsRow(const QString &itemId, const ItemDetails &details);
+
+public:
+
+    // ===================================================================
+    // Tags
+    // ===================================================================
+    // email_tags holds one row per message and tag name (case-sensitive),
+    // written by the model ("ai"), by rules ("rule") and by the user ("user",
+    // or "removed": the tombstone of a tag the user took away). User writes
+    // overwrite a row's source; model and rule writes only insert, so neither
+    // overwrites a user decision or a tombstone. Live tags are rows whose
+    // source is not "removed".
+
+    enum class UserTagAssignment { add, remove, unchanged };
+    struct UserTagCorrection
+    {
+        QString tag;
+        UserTagAssignment assignment = UserTagAssignment::unchanged;
+        std::optional<TagFeedbackEvent> feedbackEvent;
+        std::optional<QString> aiSuggestion; // the model's snapshot of the tag (JSON)
+        bool operator==(const UserTagCorrection &) const = default;
+    };
+    struct UserTagCorrectionBatch
+    {
+        QString emailId; // the message as the caller knows it
+        QString fromEmail;
+        QList<UserTagCorrection> corrections;
+        bool operator==(const UserTagCorrectionBatch &) const = default;
+    };
+    struct TaggedCounts
+    {
+        qint64 total = 0;
+        qint64 unread = 0;
+        bool operator==(const TaggedCounts &) const = default;
+    };
+    struct TagCounts
+    {
+        QHash<QString, qint64> byTag; // tag names exactly as written
+        qint64 untagged = 0;
+        bool operator==(const TagCounts &) const = default;
+    };
+    struct EmailHeader
+    {
+        QString id;
+        QString fromEmail;
+        QString fromName;
+        QString subject;
+        bool operator==(const EmailHeader &) const = default;
+    };
+
+    // All batches in one transaction; a batch naming a message that neither
+    // exists nor is an alias of one stores nothing of the call.
+    void applyUserTagCorrections(const QList<UserTagCorrectionBatch> &batches);
+    // Inserts a "rule" row unless the message has a row for the tag.
+    void addRuleTag(const QString &emailId, const QString &tag);
+    void clearRuleTags(const QString &tag);
+    // Messages with a live tag of that name (ignoring case), newest first.
+    QList<Email> emailsTagged(const QString &tag, int limit);
+    TaggedCounts taggedCounts(const QString &tag);
+    TagCounts tagCounts(const std::optional<QDateTime> &receivedSince, const std::optional<QString> &folderKey);
+    // Every message's sender and subject, unfiltered (rule detection).
+    QList<EmailHeader> allEmailHeaders();
+    // Lower-cased tag name → JSON snapshot of the model's suggestion.
+    QHash<QString, QString> aiTagSnapshots(const QString &emailId);
+    // Renames a tag on every message and feedback row, keeping per message
+    // the strongest decision (removed > user > rule > ai).
+    void renameTag(const QString &from, const QString &to);
+
+    // ===================================================================
+    // Private task rows and queries
+    // ===================================================================
+    // todos holds the private tasks: proposed by the mail analysis (anchored
+    // to their mail through email_id) or made by the user (email_id ""). Every
+    // reader that hands out TodoItems first settles the day's priority scores
+    // (refreshTodoPriorities); counting queries do not. Tasks whose source
+    // mail comes from a blocked sender are left out of every reader.
+
+    // Decodes one task row (t.* plus e_subject, e_from_name, e_from_email,
+    // e_date and e_tags). Never fails: a missing or wrongly typed cell gives
+    // the field's default, an unknown raw text the enumeration's default.
+    static TodoItem todo(const Row &row);
+
+    // Tasks of a scope, ordered for the task page (active: open first, then by
+    // score, deadline and age; other scopes: latest activity first). With
+    // `acceptedOnly`, open untouched tasks the analysis was unsure of (detection
+    // "possible" or confidence below 0.6) are left out. A negative limit means
+    // no limit.
+    QList<TodoItem> todos(TodoListScope scope, const QStringList &hiddenEmailTags, qint64 limit,
+                          const std::optional<QDateTime> &dueBefore, const QDateTime &now,
+                          const std::optional<TodoProjectLink> &projectLink, bool acceptedOnly);
+    // Open tasks due before the start of tomorrow (overdue included) and such
+    // tasks completed today, in the active order.
+    QList<TodoItem> todayTodos(const QStringList &hiddenEmailTags, const QDateTime &now);
+
+    struct TodayTodoCounts
+    {
+        qint64 due = 0;      // open accepted tasks due before the start of tomorrow
+        qint64 tomorrow = 0; // due during tomorrow
+        bool operator==(const TodayTodoCounts &) const = default;
+    };
+    // With `aiSince`, a task of a source mail counts only when that mail was
+    // received at or after it; tasks without a source mail always count.
+    TodayTodoCounts todayTodoCounts(const QStringList &hiddenEmailTags, const std::optional<QDateTime> &aiSince,
+                                    const QDateTime &now);
+    std::optional<TodoItem> todo(const QString &id);
+    // The tasks in the order of `ids`; repeated, unknown and blocked ids are
+    // left out. Read 500 ids per statement.
+    QList<TodoItem> todosWithIds(const QStringList &ids);
+    // Open tasks, untouched suggestions included.
+    qint64 activeTodoCount(const QStringList &hiddenEmailTags);
+
+    struct DueTodoCounts
+    {
+        qint64 due = 0;     // open accepted tasks due before the start of tomorrow
+        qint64 overdue = 0; // of those, due before the start of today
+        bool operator==(const DueTodoCounts &) const = default;
+    };
+    DueTodoCounts dueTodoCounts(const QStringList &hiddenEmailTags);
+
+    // ===================================================================
+    // Task analysis rows and priority scores
+    // ===================================================================
+    // The analysis proposes tasks per mail (NewTodo); replaceAITodoRows swaps
+    // the mail's untouched suggestions for them and never undoes what the user
+    // did. Scores are settled once per local day by refreshTodoPriorities.
+
+    // One task proposal of the analysis for one mail.
+    struct NewTodo
+    {
+        QString summary;
+        QString assignee = QStringLiteral("owner");
+        bool isExplicit = true;
+        double confidence = 0.0;
+        TodoDetection detection = TodoDetection::todo;
+        DeadlineKind deadlineKind = DeadlineKind::none;
+        std::optional<QDateTime> deadlineDate;
+        QString deadlineText;
+        TodoPriority priority = TodoPriority::medium;
+        double priorityScore = 0.0;
+        QString modelJSON;
+        TodoStatus status = TodoStatus::open;
+        std::optional<double> priorityBaseScore;
+        bool operator==(const NewTodo &) const = default;
+    };
+
+    // Runs inside the caller's transaction (the analysis commit); opens none.
+    // Replaces the mail's untouched suggestions with `findings`, skipping
+    // findings that repeat a kept task or each other, and honours the mail's
+    // triage (suppressed: suggestions cleared; parked: new rows go to the
+    // backlog, or nothing changes when it has tasks; snoozed: unchanged). A
+    // blank summary throws "AI returned an empty task summary" before any
+    // write.
+    void replaceAITodoRows(const QString &emailId, const QList<NewTodo> &findings, bool preservingDecisions);
+
+    // Settles the stored priority score of every open or backlog task not yet
+    // scored on the day of `now` (all of them with `force`); true when any row
+    // was settled. Runs inside the caller's transaction when one is open.
+    // Otherwise it only reads unless something is due, and then takes the
+    // write lock without waiting: while another connection writes, the
+    // settlement is left for a later call and readers see the stored scores.
+    bool refreshTodoPriorities(const QDateTime &now, bool force);
+
+    // The score of a priority the user chose: 0.8 / 0.4 / 0.1 without a
+    // deadline; with one, plus a term by days left, capped at 1.0 / 0.59 / 0.29.
+    static double userPriorityScore(TodoPriority priority, const std::optional<QDateTime> &deadline,
+                                    const QDateTime &now);
+    // When a row's score was last settled: the first of priority_scored_at,
+    // deadline_edited_at, created_at and updated_at holding a number.
+    static QDateTime todoPriorityReferenceDate(const Row &row, const QDateTime &fallback);
+    // A summary folded for comparison: case and accents ignored, words split
+    // at every character that is not a letter or digit, joined by one space.
+    static QString taskSummaryKey(const QString &summary);
+    // Whether a proposal repeats the task of `row` (its summary, or the
+    // "summary" in its model_json; a generic "reply to the reminder" proposal
+    // also repeats a task that begins with "reply" or "respond").
+    static bool matchesTask(const NewTodo &finding, const Row &row);
+
+private:
+    // Removes every dependency pair in which one of the ids is blocker or
+    // blocked, 500 ids per statement; inside the caller's transaction.
+    void deleteTodoDependencies(const QStringList &ids);
+    // The settlement itself; the caller holds the write transaction.
+    bool settleTodoPriorities(const QDateTime &now, bool force);
+
+public:
+    // ===================================================================
+    // Task edits, reminders and feedback
+    // ===================================================================
+    // Every edit of a task and the feedback row it leaves run in one
+    // transaction. todo_feedback logs the user's reactions; a later row may
+    // cancel an earlier one (todo_feedback_reversals), and uncancelled rows
+    // feed senderFeedbackStats.
+
+    struct TodoFeedbackRecord
+    {
+        QString emailId; // the task's source mail as the caller knows it; "" for none
+        QString fromEmail;
+        TodoFeedbackEvent event = TodoFeedbackEvent::confirmed;
+        std::optional<QString> oldValue;
+        std::optional<QString> newValue;
+        std::optional<QString> modelPrediction;
+        // Feedback rows this one cancels; absent lets a `restored` row cancel
+        // the latest verdict on the same task or mail.
+        std::optional<QList<qint64>> reversesFeedbackIds;
+        bool operator==(const TodoFeedbackRecord &) const = default;
+    };
+    struct TodoPriorityMutation
+    {
+        QString id;
+        TodoPriority priority = TodoPriority::medium;
+        TodoFeedbackRecord feedback;
+        bool operator==(const TodoPriorityMutation &) const = default;
+    };
+    struct TodoDeadlineMutation
+    {
+        QString id;
+        std::optional<QDateTime> date;
+        DeadlineKind kind = DeadlineKind::none;
+        QString text;
+        TodoFeedbackRecord feedback;
+        bool operator==(const TodoDeadlineMutation &) const = default;
+    };
+    struct SuggestionRestoreMutation
+    {
+        QString id;
+        TodoDetection detection = TodoDetection::todo;
+        double confidence = 0.0;
+        TodoFeedbackRecord feedback;
+        bool operator==(const SuggestionRestoreMutation &) const = default;
+    };
+    struct SenderFeedbackCounts
+    {
+        qint64 negative = 0;
+        qint64 positive = 0;
+        bool operator==(const SenderFeedbackCounts &) const = default;
+    };
+
+    // The single edits fail with "task <id> no longer exists" (nothing
+    // written) when the task is gone, and with "the message no longer exists"
+    // when the feedback names a mail that is gone.
+    void updateTodoStatus(const QString &id, TodoStatus status, const TodoFeedbackRecord &feedback);
+    // Reopens `restoring` first; then every other listed task not already in
+    // `status` gets one feedback row of `event` and the new status.
+    void bulkUpdateTodoStatus(const QStringList &ids, TodoStatus status, TodoFeedbackEvent event,
+                              const QList<SuggestionRestoreMutation> &restoring);
+    // An untouched unsure suggestion goes back to the suggestions (and its
+    // mail's skipped mark is cleared); any other closed task reopens as the
+    // user's. An open or missing task is left alone.
+    void reopenTodo(const QString &id);
+    void updateTodoSummary(const QString &id, const QString &summary, const TodoFeedbackRecord &feedback);
+    void updateTodoPriority(const QString &id, TodoPriority priority, const TodoFeedbackRecord &feedback);
+    // Tasks that no longer exist are skipped.
+    void bulkUpdateTodoPriorities(const QList<TodoPriorityMutation> &mutations);
+    // Also re-scores the task and moves its reminder with the deadline.
+    void updateTodoDeadline(const QString &id, const std::optional<QDateTime> &date, DeadlineKind kind,
+                            const QString &text, const TodoFeedbackRecord &feedback);
+    void bulkUpdateTodoDeadlines(const QList<TodoDeadlineMutation> &mutations);
+    // Accepts a suggestion: detection "todo", confidence at least 0.9.
+    void confirmTodo(const QString &id, const TodoFeedbackRecord &feedback);
+    // One statement; a missing task changes nothing.
+    void updateTodoReminder(const QString &id, const std::optional<QDateTime> &reminderAt);
+    // Open tasks with a reminder, past reminders included.
+    QList<TodoReminderCandidate> todoReminderCandidates();
+    // Lower-cased sender → uncancelled negative and positive reactions.
+    QHash<QString, SenderFeedbackCounts> senderFeedbackStats();
+    // Where a reminder goes when its task's deadline moves to another day: as
+    // many days before the new deadline as it was before the old one, at its
+    // own time of day; none when that lies at or before `now`. Unchanged when
+    // any of the three is absent, the day stays, or the reminder lay after
+    // the old deadline's day.
+    static std::optional<QDateTime> reminderFollowingDeadline(const std::optional<QDateTime> &reminderAt,
+                                                              const std::optional<QDateTime> &oldDeadline,
+                                                              const std::optional<QDateTime> &newDeadline,
+                                                              const QDateTime &now);
+
+private:
+    // One transaction: the task must exist, then `mutation`, then the
+    // feedback row.
+    void mutateTodoAndRecordFeedback(const QString &id, const TodoFeedbackRecord &feedback,
+                                     const std::function<void(const QDateTime &now)> &mutation);
+    // Row steps: inside the caller's transaction, no lookup unless stated.
+    void updateTodoStatusRow(const QString &id, TodoStatus status, const QDateTime &now);
+    void bulkUpdateTodoStatusRows(const QStringList &ids, TodoStatus status, TodoFeedbackEvent event,
+                                  const QDateTime &now);
+    void reopenTodoRow(const QString &id, const QDateTime &now);
+    void updateTodoSummaryRow(const QString &id, const QString &summary, const QDateTime &now);
+    // Fails with "task <id> no longer exists" when the row is missing.
+    void updateTodoPriorityRow(const QString &id, TodoPriority priority, const QDateTime &now);
+    void updateTodoDeadlineRow(const QString &id, const std::optional<QDateTime> &date, DeadlineKind kind,
+                               const QString &text, const QDateTime &now);
+    void confirmTodoRow(const QString &id, const QDateTime &now);
+    // Writes one feedback row and its reversals; returns the new row's id.
+    qint64 recordFeedbackRow(const std::optional<QString> &todoId, const TodoFeedbackRecord &feedback,
+                             const QDateTime &now);
+
+public:
+    // ===================================================================
+    // Task links: project, person, note, dependencies
+    // ===================================================================
+    // A task may name a project (a private grant, or a shared project of the
+    // bound lab workspace), a person, a note, and tasks it blocks. Dependency
+    // pairs are not checked against todos; the caller refuses self-links.
+
+    // Checks the link, then stores it; the task becomes the user's.
+    // Refusals: "Invalid project relationship", "Choose an available private
+    // project", "Choose an available project in the current lab", "Choose an
+    // available project", "This task is no longer available".
+    void setTodoProject(const QString &todoID, const TodoProjectLink &link);
+    // Grant id → open accepted tasks filed under it.
+    QHash<QString, qint64> privateProjectTodoCounts();
+    void setTodoPerson(const QString &todoId, const std::optional<QString> &personId);
+    // Open tasks of the person, dated ones first by deadline.
+    QList<TodoItem> todosDelegated(const QString &personId);
+    // Leaves user_modified alone.
+    void setTodoNote(const QString &todoId, const std::optional<QString> &noteId);
+    // The newest open or backlog task of the note.
+    std::optional<TodoItem> todoForNote(const QString &noteId);
+    QList<TodoDependency> todoDependencies();
+    // An existing pair is left alone.
+    void addTodoDependency(const QString &blocker, const QString &blocked);
+
+private:
+    // Throws the refusal for a link that may not be set now.
+    void validateTodoProjectLink(const TodoProjectLink &link);
+
+public:
+    // ===================================================================
+    // Task board columns
+    // ===================================================================
+    // todo_columns are the user's board columns; a task's column_id places
+    // it (NULL: the column-less group) and board_position orders it by hand
+    // (NULL: not placed).
+
+    struct TodoColumnMember
+    {
+        QString todoId;
+        std::optional<int> position;
+        bool operator==(const TodoColumnMember &) const = default;
+    };
+
+    // By position, then creation time.
+    QList<TodoColumn> todoColumns();
+    // Appends a column after the highest position; names are not checked.
+    void addTodoColumn(const QString &name);
+    void renameTodoColumn(const QString &id, const QString &name);
+    // Deletes the column and takes its tasks out of it; returns them for undo.
+    QList<TodoColumnMember> deleteTodoColumn(const QString &id);
+    // Undo of a deletion: the column under its old id and position, its
+    // members back in their places.
+    void restoreTodoColumn(const TodoColumn &column, const QList<TodoColumnMember> &members);
+    // The i-th listed column gets position i.
+    void setTodoColumnOrder(const QStringList &ids);
+    // Moves a task into a column (none: the column-less group), unplaced; a
+    // given project link is checked and set in the same step.
+    void setTodoColumn(const QString &todoId, const std::optional<QString> &columnId,
+                       const std::optional<TodoProjectLink> &projectLink);
+    // After a drag: the i-th listed task gets position i and the dragged task
+    // moves into the column.
+    void setTodoBoardOrder(const std::optional<QString> &columnId, const QStringList &ids, const QString &draggedId,
+                           const std::optional<TodoProjectLink> &projectLink);
+    void clearTodoBoardOrder(const std::optional<QString> &columnId);
+
+    // ===================================================================
+    // Event links and deadline windows
+    // ===================================================================
+    // Tasks (todos.event_*) and mails (event_email_links) keep a copy of a
+    // linked event's title and times, refreshed from each agenda load.
+
+    // Writes the events' current title and times into the copies, in one
+    // transaction. Only events of the mail account's calendar are applied.
+    void refreshEventLinkCaches(const QList<AgendaEvent> &events);
+    // The source mails of an event, oldest link first.
+    QList<EventMailLink> eventMailLinksForEvent(const QString &eventId);
+    // The events of a mail: upcoming (earliest first), past (latest first),
+    // then those without a start.
+    QList<EventMailLink> eventMailLinksForEmail(const QString &emailId);
+    // After the event was deleted: unlinks its tasks (they become the
+    // user's) and drops its mail links, in one transaction.
+    void clearEventLinks(const QString &eventId);
+    // Open, then completed tasks linked to the event.
+    QList<TodoItem> todosLinkedTo(const QString &eventId);
+    // Event id → open tasks linked to it.
+    QHash<QString, qint64> openTodoCountsByEvent();
+    // Open accepted tasks with an explicit or implied deadline in [start, end),
+    // highest score first.
+    QList<TodoItem> openTodosWithDeadlinesIn(const QDateTime &start, const QDateTime &end);
+
+    // ===================================================================
+    // Review queue
+    // ===================================================================
+    // Received mail waiting for a triage verdict: not blocked, in the listed
+    // folders, not spam, without an excluded tag, whose tasks (if any) are
+    // all untouched unsure suggestions. Due: never triaged, or set aside as
+    // "later" before today; snoozed: "later" today. `folderKeys` absent: any
+    // folder; empty: none.
+
+    struct ReviewQueueCounts
+    {
+        qint64 due = 0;
+        qint64 snoozed = 0;
+        bool operator==(const ReviewQueueCounts &) const = default;
+    };
+
+    // Newest first, tags attached.
+    QList<Email> reviewQueue(const QDateTime &receivedSince, double spamThreshold,
+                             const std::optional<QStringList> &folderKeys, const QStringList &excludeTags,
+                             bool includeSnoozed, qint64 limit);
+    ReviewQueueCounts reviewQueueCounts(const QDateTime &receivedSince, double spamThreshold,
+                                        const std::optional<QStringList> &folderKeys,
+                                        const QStringList &excludeTags);
+    // Folder key → listed mails.
+    QHash<QString, qint64> reviewQueueFolderCounts(const QDateTime &receivedSince, double spamThreshold,
+                                                   const std::optional<QStringList> &folderKeys,
+                                                   const QStringList &excludeTags, bool includeSnoozed);
+    // Which of the ids still meet the candidate condition, whatever their mark.
+    QSet<QString> reviewCandidateIDs(const QStringList &among, const QDateTime &receivedSince, double spamThreshold,
+                                     const std::optional<QStringList> &folderKeys, const QStringList &excludeTags);
+    // Sets (or with none clears) the triage mark; one statement, no lookup.
+    void setTriage(const QString &itemId, const std::optional<TriageStatus> &status);
+    // Clears the mark only while it is still `ifStatus`; "the message no
+    // longer exists" when the mail is gone.
+    void clearTriageMark(const QString &itemId, TriageStatus ifStatus);
+
+private:
+    // The candidate condition over `emails`; values bound in the order
+    // receivedSince, folder keys, spam threshold, excluded tags.
+    static QByteArray reviewCandidateSQL(qsizetype excludedTagCount, const std::optional<QStringList> &folderKeys);
+
+public:
+    // ===================================================================
+    // Triage verdicts and undo
+    // ===================================================================
+    // A verdict settles the mail's untouched suggestions, may make a task,
+    // writes feedback, the triage mark and the training label, all in one
+    // transaction, and returns what its undo needs; the store keeps no
+    // journal of its own.
+
+    using ActionTrainingSnapshot = ::ActionTrainingSnapshot;
+    using ActionVerdictSnapshot = ::ActionVerdictSnapshot;
+    using SpamVerdictSnapshot = ::SpamVerdictSnapshot;
+    using TriageVerdictSnapshot = ::TriageVerdictSnapshot;
+
+    // The task the user typed for a "todo" verdict.
+    struct TriageTodoDraft
+    {
+        QString summary;
+        TodoPriority priority = TodoPriority::medium;
+        double priorityScore = 0.0;
+        std::optional<QDateTime> deadlineDate;
+        bool operator==(const TriageTodoDraft &) const = default;
+    };
+    struct TriageMutationResult
+    {
+        QString emailId; // the resolved mail id
+        std::optional<QString> createdTodoId;
+        QList<ResolvedSuggestion> resolvedSuggestions;
+        std::optional<ActionVerdictSnapshot> previousActionVerdict;
+        std::optional<SpamVerdictSnapshot> previousSpamVerdict;
+        std::optional<TriageVerdictSnapshot> previousTriageVerdict;
+        QList<qint64> feedbackIds; // every feedback row the verdict wrote, ascending
+        QStringList confirmedEmailIds;
+    };
+
+    // "a TODO triage verdict needs a task draft" when a todo verdict must make
+    // a task and `newTodo` is absent; nothing is written then.
+    TriageMutationResult applyTriageVerdict(const QString &emailId, const QString &fromEmail, TriageStatus verdict,
+                                            const std::optional<TriageTodoDraft> &newTodo,
+                                            const QString &trainingText);
+    // Takes a verdict back from the values it returned; returns the resolved
+    // mail id. A created task is deleted (with its dependencies and
+    // attachments) even after later edits.
+    QString undoTriageVerdict(const QString &emailId, const QString &fromEmail, TriageStatus originalVerdict,
+                              const std::optional<QString> &createdTodoId,
+                              const QList<ResolvedSuggestion> &resolvedSuggestions,
+                              const std::optional<ActionVerdictSnapshot> &previousActionVerdict,
+                              const std::optional<SpamVerdictSnapshot> &previousSpamVerdict,
+                              const std::optional<TriageVerdictSnapshot> &previousTriageVerdict,
+                              const std::optional<QList<qint64>> &feedbackIds);
+    // Returns a rejected suggestion to the open suggestions.
+    void restoreSuggestion(const QString &id, TodoDetection detection, double confidence,
+                           const TodoFeedbackRecord &feedback);
+    // The mail's open and backlog tasks the user never touched, oldest first.
+    QList<TodoItem> untouchedAITodos(const QString &emailId);
+
+private:
+    // Inside the verdict's transaction.
+    QList<ResolvedSuggestion> reopenParkedTodos(const QString &emailId, const QString &fromEmail,
+                                                const QDateTime &now);
+    QStringList confirmedMailIds(const QString &emailId);
+    ActionVerdictSnapshot actionVerdictSnapshot(const QString &itemId);
+    SpamVerdictSnapshot spamVerdictSnapshot(const QString &itemId);
+    void restoreActionVerdictRow(const QString &itemId, const ActionVerdictSnapshot &snapshot);
+    void restoreSpamVerdictRow(const QString &itemId, const SpamVerdictSnapshot &snapshot);
+
+public:
+    // ===================================================================
+    // Today task schedules
+    // ===================================================================
+    // today_pending_task_schedules keeps a Today calendar block from the
+    // moment its event exists until the task is linked to it.
+
+    // Unreadable rows fail with "The saved calendar block could not be
+    // read." or "The saved calendar block does not match its task.", a
+    // payload that is not a block with DecodingError.
+    std::optional<TodayPendingTaskSchedule> pendingTodayTaskSchedule(const QString &todoID);
+    // By task id; the first unreadable row fails the call.
+    QList<TodayPendingTaskSchedule> pendingTodayTaskSchedules();
+    // Keeps the block (replacing the payload of the same event's block) and
+    // marks the task as the user's. TodayTaskSchedulingError::taskChanged when
+    // another event's block is pending for the task.
+    void savePendingTodayTaskSchedule(const TodayPendingTaskSchedule &schedule);
+    // Links the task to the block's event and forgets the block.
+    // TodayTaskSchedulingError::taskChanged (the block stays) when another
+    // block is pending, or the task is gone, not open or linked elsewhere.
+    void finishPendingTodayTaskSchedule(const TodayPendingTaskSchedule &schedule);
+
+private:
+    static TodayPendingTaskSchedule pendingTodayTaskScheduleFromRow(const Row &row);
+
+public:
+
+    // ===================================================================
+    // Mail attachment index
+    // ===================================================================
+    // mail_attachments holds the metadata of every attachment of stored mail
+    // (the bytes stay on the server until the user opens a file);
+    // mail_attachment_index records per message the change key its list was
+    // fetched for. A checkpoint is current while that change key equals the
+    // message's present one, so any server change makes it stale without a
+    // write. Visible attachments are files (is_file 1) of an existing message
+    // with a current checkpoint whose sender is not blocked; every reader and
+    // count of this section and of the attachment folders shows only those.
+    // A stack is the set of visible copies, within one result, with the same
+    // name (trimmed, case and canonical form ignored) and the same size.
+
+    struct MailAttachmentBackfillCandidate
+    {
+        QString itemId;
+        QString expectedChangeKey; // the change key at selection, handed back with the fetched list
+        bool operator==(const MailAttachmentBackfillCandidate &) const = default;
+    };
+
+    // Messages whose attachment list must be fetched (has_attachments 1,
+    // sender not blocked, no current checkpoint), newest first. A limit below
+    // 1 gives nothing without a query.
+    QList<MailAttachmentBackfillCandidate> mailAttachmentBackfillCandidates(qint64 limit);
+    qint64 remainingMailAttachmentBackfillCount();
+    // Over messages with attachments from senders not blocked.
+    MailAttachmentCoverage mailAttachmentCoverage();
+    // The global search's list: newest first, then name ignoring ASCII case,
+    // then identifier; no stacks. A kinds filter is applied while reading
+    // pages of mailAttachmentPageRows rows, until `limit` rows are taken.
+    QList<MailAttachmentItem> mailAttachments(const MailAttachmentFilters &filters, qint64 limit);
+    // The Files space's page: whole stacks in the filters' sort order, at
+    // most `limit` stacks (so possibly more items than `limit`).
+    MailAttachmentPage mailAttachmentPage(const MailAttachmentFilters &filters, qint64 limit);
+    // Rows, not stacks: all, received at or after `recentAfter`, at least
+    // `largeThreshold` bytes, and without a folder.
+    MailAttachmentScopeCounts mailAttachmentScopeCounts(const QDateTime &recentAfter, qint64 largeThreshold);
+    // The other visible attachments of the message, by name ignoring ASCII
+    // case, then identifier.
+    QList<MailAttachmentItem> mailAttachmentSiblings(const QString &ofAttachment, const QString &inEmail,
+                                                     qint64 limit);
+    // Earlier copies of a file by name (trimmed, ASCII case ignored), other
+    // than `excluding`: received strictly before `before`, or, without it,
+    // undated ones; newest first.
+    QList<MailAttachmentItem> mailAttachmentHistory(const QString &filename, const std::optional<QDateTime> &before,
+                                                    const QString &excluding, qint64 limit);
+
+    // Rows per page when the search list filters kinds in memory.
+    static constexpr qint64 mailAttachmentPageRows = 500;
+
+private:
+    // An attachment's identity apart from its server identifier: the server
+    // may hand out new identifiers for the same attachments.
+    struct MailAttachmentFingerprint
+    {
+        QString normalizedName;        // trimmed, lower-cased
+        QString normalizedContentType; // up to the first ";", trimmed, lower-cased
+        bool isFile = false;
+        std::optional<qint64> size;
+        bool operator==(const MailAttachmentFingerprint &) const = default;
+        friend size_t qHash(const MailAttachmentFingerprint &fingerprint, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, fingerprint.normalizedName, fingerprint.normalizedContentType, fingerprint.isFile,
+                              fingerprint.size.has_value(), fingerprint.size.value_or(0));
+        }
+    };
+    struct MailAttachmentQuery
+    {
+        QByteArray sql; // a SELECT of the ten item columns ending in its WHERE conditions
+        Parameters values;
+    };
+
+    // Stores a message's fetched attachment list inside the caller's
+    // transaction: rows the server no longer lists go, the rest are upserted
+    // keeping their folders, and a folder moves to a renamed attachment when
+    // its fingerprint is unique on both sides. False, with nothing written,
+    // when the message is gone or is not at `expectedChangeKey`.
+    bool reconcileMailAttachments(const QString &emailId, const QList<EWSAttachmentInfo> &attachments,
+                                  const std::optional<QString> &expectedChangeKey);
+    // The visible attachments matching the filters' text, date, folder and
+    // size conditions (kinds and sort are left to the caller).
+    static MailAttachmentQuery mailAttachmentQuery(const MailAttachmentFilters &filters);
+    static MailAttachmentItem mailAttachment(const Row &row);
+    // Installs files_name, files_stack_name and files_type on the connection
+    // (again on every call, replacing the earlier installation).
+    void registerMailAttachmentSQL();
+
+public:
+
+    // ===================================================================
+    // Attachment folders
+    // ===================================================================
+    // The user's own folders of the Files space, only in this database: never
+    // created on the server, and filing changes nothing there. An attachment
+    // is in at most one folder (mail_attachments.local_folder_id); names need
+    // not be unique. Creating, deleting and filing are immediate
+    // transactions, so the existence checks and the writes see one state.
+
+    // Ordered by position, then name ignoring ASCII case, then identifier;
+    // each with its count of visible attachments.
+    QList<MailAttachmentFolder> mailAttachmentFolders();
+    // Trims the name ("folder name cannot be empty" when nothing is left)
+    // and places the folder after the last one.
+    MailAttachmentFolder createMailAttachmentFolder(const QString &name);
+    // An unknown identifier changes nothing.
+    void renameMailAttachmentFolder(const QString &id, const QString &name);
+    // Unfiles its attachments, then removes it; an unknown identifier
+    // changes nothing.
+    void deleteMailAttachmentFolder(const QString &id);
+    // Files every listed attachment (repeats ignored) into the folder, or out
+    // of every folder without one; all or none. Refused when the folder is
+    // gone or any attachment vanished.
+    void assignMailAttachments(const QStringList &ids, const std::optional<QString> &toFolder);
+
+private:
+    static MailAttachmentFolder mailAttachmentFolder(const Row &row);
+
+public:
+
+    // ===================================================================
+    // AI processing queue
+    // ===================================================================
+    // There is no queue table: waiting work is every emails row with
+    // ai_status "pending", is_outgoing 0 and a sender that is not blocked.
+    // "Inside the window" means date_received at or after the caller's cutoff
+    // (an undated row never is). Work is bound to the revision analysed:
+    // revalidation, markFailed and commitAIAnalysis compare change key and
+    // body when they act instead of locking rows meanwhile. Identifier lists
+    // are bound identifierChunkSize per statement, in list order, without a
+    // common transaction.
+
+    // The newest waiting rows (with `includeFailed`, failed ones too),
+    // without tags.
+    QList<Email> pendingEmails(bool includeFailed, qint64 limit, const std::optional<QDateTime> &receivedSince);
+    // The batch members still waiting inside the window with the same change
+    // key and body, as stored now, in batch order.
+    QList<Email> revalidatedPendingAIEmails(const QList<Email> &batch, const QDateTime &receivedSince);
+    // Whether any of the messages is waiting work (no window).
+    bool hasPendingAIWork(const QStringList &itemIds);
+    // Pending to failed while the row is still waiting work of the expected
+    // revision; false (nothing written) otherwise.
+    bool markFailed(const QString &itemId, const QString &error, const std::optional<QString> &expectedChangeKey,
+                    const std::optional<QString> &expectedBody);
+    // Queues the listed incoming messages again, whatever their state.
+    void markPending(const QStringList &itemIds);
+    // Failed incoming rows inside the window, senders not blocked.
+    void requeueFailedAIEmails(const QDateTime &receivedSince);
+    // Every row, or every row inside the window.
+    void markAllPending(const std::optional<QDateTime> &receivedSince);
+    // Incoming rows inside the window whose folder key (NULL is "inbox") is
+    // listed; an empty list changes nothing.
+    void markPendingInFolders(const QStringList &folderKeys, const QDateTime &receivedSince);
+    // The same for keys not listed; an empty list is markAllPending.
+    void markPendingExcludingFolders(const QStringList &folderKeys, const QDateTime &receivedSince);
+
+private:
+    // Inside commitAIAnalysis, which has checked the row in its transaction.
+    void markProcessedRow(const QString &itemId, TodoDetection todoDetection);
+
+public:
+
+    // ===================================================================
+    // AI analysis commit and task links
+    // ===================================================================
+    // One analysed message's verdict is applied in one immediate
+    // transaction: its AI tags, its tasks (findings that continue a task the
+    // user already has are attached to it as follow-up mail instead of
+    // becoming duplicates), the hash of the analysed subject and body, and
+    // the processed state. User decisions win: tags set or removed by the
+    // user or a rule stay, and tasks the user acted on are neither replaced
+    // nor derived again while subject and body are unchanged.
+
+    struct NewTagSuggestion
+    {
+        QString tag; // trimmed before storing
+        double confidence = 0.0;
+        QString strength; // "strong" or "possible"
+        QString reason;
+        bool operator==(const NewTagSuggestion &) const = default;
+    };
+
+    // False, with nothing written, when the message is no longer waiting
+    // work or no longer has the expected change key and body. Any failure
+    // (an empty tag name or task summary included) rolls everything back and
+    // leaves the message pending.
+    bool commitAIAnalysis(const QString &itemId, TodoDetection todoDetection,
+                          const std::optional<QString> &expectedChangeKey, const std::optional<QString> &expectedBody,
+                          const QList<NewTagSuggestion> &tagSuggestions, const QList<NewTodo> &todoFindings);
+    // A task's source mails: its anchor and follow-ups, oldest first, then
+    // by identifier, blocked senders left out, with tags.
+    QList<Email> emailsForTodo(const QString &todoId);
+    // The subject reduced for comparison: reply and forward prefixes ("Re:",
+    // "AW[2]:", …) removed, lower-cased, white space collapsed.
+    static QString baseSubject(const QString &subject);
+
+    // Follow-ups by subject look at tasks changed within this many seconds.
+    static constexpr double followupSubjectWindowSeconds = 60.0 * 86400.0;
+    // At most this many tasks of the sender are compared by subject.
+    static constexpr qint64 followupSubjectCandidateLimit = 25;
+
+private:
+    struct TaskAnalysisPolicy
+    {
+        bool suppress = false; // no action, spam, hidden: derive no tasks
+        bool park = false;     // skipped in triage
+        bool snoozed = false;  // "later" in triage
+        bool any() const { return suppress || park || snoozed; }
+    };
+
+    // The helpers below run inside the caller's transaction: the commit's,
+    // or, for the policy, the source hash and the preservation test, the task
+    // store's replaceAITodoRows. The untouched-task test is
+    // TaskConditions::untouchedSuggestion.
+    void replaceAITagRows(const QString &emailId, const QList<NewTagSuggestion> &suggestions);
+    TaskAnalysisPolicy taskAnalysisPolicy(const QString &emailId);
+    // SHA-256 (lower-case hex) of the compact JSON array [subject, body].
+    QString taskAnalysisSourceHash(const QString &emailId);
+    void recordTaskAnalysisSource(const QString &emailId);
+    // True while the analysed content is unchanged (or never recorded) and a
+    // task of the message was acted on.
+    bool shouldPreserveTaskAnalysis(const QString &emailId);
+    // Open tasks the message may continue: by conversation, else by sender
+    // and base subject.
+    Rows attachableTodos(const QString &emailId);
+    // Links the message to the task and lets its deadline and score follow
+    // the best dated finding, unless the user changed the task.
+    void attachFollowup(const QString &emailId, const Row &task, const QList<NewTodo> &findings);
+    // The stored score without its deadline term.
+    static double todoPriorityBase(const Row &row, const QDateTime &now);
+
+
+private:
+    friend class EmailStoreTestAccess; // tests reach the private statement helpers
+
+    // ===================================================================
+    // Statements and transactions on this instance's connection
+    // ===================================================================
+    Statement prepare(QByteArrayView sql, const Parameters &parameters = {});
+    void run(QByteArrayView sql, const Parameters &parameters = {});
+    Rows query(QByteArrayView sql, const Parameters &parameters = {});
+
+    // Runs `body` inside BEGIN IMMEDIATE … COMMIT and returns its value. A
+    // failing body (or COMMIT) is rolled back and its error rethrown unchanged;
+    // a failing ROLLBACK is ignored. Not re-entrant: a body that calls another
+    // inTransaction gets SQLite's "cannot start a transaction within a
+    // transaction" and the inner call rolls nothing back.
+    template<typename Body>
+    auto inTransaction(Body &&body) -> std::invoke_result_t<Body &>;
+
+    // The opening sequence after the connection is open (steps that need
+    // the instance: clock, flags).
+    void openConnection(bool automaticBackupsEnabled);
+    void takeAutomaticBackupIfDue();
+
+    mutable std::recursive_mutex m_mutex;
+    std::shared_ptr<Clock> m_clock;
+    Connection m_db;
+    QString m_databaseURL;
+    std::optional<QString> m_startupBackupWarning;
+    AttachmentFiles m_attachmentFiles;
+    AttachmentFileRemover m_attachmentFileRemover;
+    bool m_acceleratedTextSearchAvailable = false;
+};
+
+template<typename Body>
+auto EmailStore::inTransaction(Body &&body) -> std::invoke_result_t<Body &>
+{
+    using Result = std::invoke_result_t<Body &>;
+    // BEGIN failing means no transaction began: nothing to roll back.
+    run("BEGIN IMMEDIATE");
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            body();
+            run("COMMIT");
+        } else {
+            Result result = body();
+            run("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        execIgnoringFailure(m_db.get(), "ROLLBACK");
+        throw;
+    }
+}

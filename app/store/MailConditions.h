@@ -1,0 +1,12 @@
+#pragma once
+
+// SQL conditions over the emails table shared by the mail readers.
+namespace MailConditions {
+
+// Blocked senders are hidden, not deleted: readers that show, count or
+// search mail add this. NOT EXISTS rather than NOT IN, so that a NULL address
+// in blocked_senders cannot hide every message.
+inline constexpr char senderNotBlocked[] =
+    "NOT EXISTS (SELECT 1 FROM blocked_senders WHERE blocked_senders.address = LOWER(emails.from_email))";
+
+} // namespace MailConditions
