@@ -3,7 +3,8 @@
 // messages through EmailStore::applySyncPage, against a bare loop in the same
 // run that inserts the same rows into the same database (same full-text
 // table and triggers) with one prepared statement in one transaction. A page
-// of 500 read-state changes to stored messages is measured as well.
+// of 500 read-state changes to stored messages is measured as well. The
+// mailbox grows by the pages written (60,000 messages over the first one).
 //
 // Building the mailbox takes a while; set QUORVEX_BENCH_SYNC_MAILBOX to a
 // file path to keep it between runs.
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 
 namespace {
@@ -175,58 +177,91 @@ QList<SyncChange> newPage(Mailbox &mailbox)
     return page;
 }
 
-void applySyncPageOfNewMail(benchmark::State &state)
+// The same rows as a page of new mail writes them, with nothing else around
+// them: one prepared statement in one transaction.
+class BareInsertLoop
 {
-    Mailbox &mailbox = Mailbox::shared();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QList<SyncChange> page = newPage(mailbox);
-        state.ResumeTiming();
-        const EmailStore::SyncPageResult result = mailbox.store().applySyncPage(
-            page, std::nullopt, QStringLiteral("inbox"), false, QStringLiteral("state"), true);
-        benchmark::DoNotOptimize(result);
+public:
+    explicit BareInsertLoop(sqlite3 *db)
+        : m_db(db),
+          m_insert(EmailStore::prepare(
+              db, "INSERT INTO emails (item_id, change_key, conversation_id, conversation_id_checked_at, subject, "
+                  "from_name, from_email, internet_message_id, quorvex_operation_id, date_received, is_read, "
+                  "has_attachments, is_outgoing, folder, ai_status, updated_at, ingested_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, 0, 'inbox', 'pending', ?, ?)"))
+    {
     }
-    state.SetItemsProcessed(state.iterations() * pageSize);
-}
 
-// The same rows as the page writes them, with nothing else around them.
-void bareInsertLoop(benchmark::State &state)
-{
-    Mailbox &mailbox = Mailbox::shared();
-    sqlite3 *db = mailbox.bare();
-    EmailStore::Statement insert = EmailStore::prepare(
-        db, "INSERT INTO emails (item_id, change_key, conversation_id, conversation_id_checked_at, subject, "
-            "from_name, from_email, internet_message_id, quorvex_operation_id, date_received, is_read, "
-            "has_attachments, is_outgoing, folder, ai_status, updated_at, ingested_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, 0, 'inbox', 'pending', ?, ?)");
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QList<SyncChange> page = newPage(mailbox);
-        state.ResumeTiming();
+    bool insert(const QList<SyncChange> &page)
+    {
         const double now = Json::secondsSince1970(QDateTime::currentDateTimeUtc());
-        EmailStore::exec(db, "BEGIN IMMEDIATE");
+        EmailStore::exec(m_db, "BEGIN IMMEDIATE");
+        bool ok = true;
         for (const SyncChange &change : page) {
-            const QByteArray texts[] = {change.itemId.toUtf8(),   change.changeKey.toUtf8(),
+            const QByteArray texts[] = {change.itemId.toUtf8(),     change.changeKey.toUtf8(),
                                         change.conversationId.toUtf8()};
             for (int t = 0; t < 3; ++t)
-                sqlite3_bind_text(insert, t + 1, texts[t].constData(), int(texts[t].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(insert, 4, now);
-            const QByteArray more[] = {change.subject.toUtf8(), change.fromName.toUtf8(), change.fromEmail.toUtf8(),
-                                       change.internetMessageId.toUtf8()};
+                sqlite3_bind_text(m_insert, t + 1, texts[t].constData(), int(texts[t].size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(m_insert, 4, now);
+            const QByteArray more[] = {change.subject.toUtf8(), change.fromName.toUtf8(),
+                                       change.fromEmail.toUtf8(), change.internetMessageId.toUtf8()};
             for (int t = 0; t < 4; ++t)
-                sqlite3_bind_text(insert, t + 5, more[t].constData(), int(more[t].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(insert, 9, Json::secondsSince1970(*change.dateReceived));
-            sqlite3_bind_int(insert, 10, change.isRead);
-            sqlite3_bind_int(insert, 11, change.hasAttachments);
-            sqlite3_bind_double(insert, 12, now);
-            sqlite3_bind_double(insert, 13, now);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                state.SkipWithError("insert failed");
-            sqlite3_reset(insert);
+                sqlite3_bind_text(m_insert, t + 5, more[t].constData(), int(more[t].size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(m_insert, 9, Json::secondsSince1970(*change.dateReceived));
+            sqlite3_bind_int(m_insert, 10, change.isRead);
+            sqlite3_bind_int(m_insert, 11, change.hasAttachments);
+            sqlite3_bind_double(m_insert, 12, now);
+            sqlite3_bind_double(m_insert, 13, now);
+            ok = ok && sqlite3_step(m_insert) == SQLITE_DONE;
+            sqlite3_reset(m_insert);
         }
-        EmailStore::exec(db, "COMMIT");
+        EmailStore::exec(m_db, "COMMIT");
+        return ok;
     }
-    state.SetItemsProcessed(state.iterations() * pageSize);
+
+private:
+    sqlite3 *m_db;
+    EmailStore::Statement m_insert;
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Pages of new mail through applySyncPage and through the bare loop, taking
+// turns page by page: the full-text index merges its segments now and then
+// during a commit, and taking turns gives both the same share of that work.
+// The reported time is applySyncPage's; the counters give both per page and
+// their ratio.
+void newMailPages(benchmark::State &state)
+{
+    Mailbox &mailbox = Mailbox::shared();
+    BareInsertLoop bare(mailbox.bare());
+    double storeMs = 0;
+    double bareMs = 0;
+    for (auto _ : state) {
+        const QList<SyncChange> storePage = newPage(mailbox);
+        const QList<SyncChange> barePage = newPage(mailbox);
+
+        auto start = std::chrono::steady_clock::now();
+        const EmailStore::SyncPageResult result = mailbox.store().applySyncPage(
+            storePage, std::nullopt, QStringLiteral("inbox"), false, QStringLiteral("state"), true);
+        const double pageMs = millisecondsSince(start);
+        benchmark::DoNotOptimize(result);
+
+        start = std::chrono::steady_clock::now();
+        if (!bare.insert(barePage))
+            state.SkipWithError("bare insert failed");
+        bareMs += millisecondsSince(start);
+
+        storeMs += pageMs;
+        state.SetIterationTime(pageMs / 1000.0);
+    }
+    const double pages = double(state.iterations());
+    state.counters["store_ms_per_page"] = storeMs / pages;
+    state.counters["bare_ms_per_page"] = bareMs / pages;
+    state.counters["store_to_bare"] = storeMs / bareMs;
 }
 
 // A delta listing reports every stored message it touched as an upsert, even
@@ -268,8 +303,7 @@ void applySyncPageOfReadChanges(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(applySyncPageOfNewMail)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(bareInsertLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(applySyncPageOfReadChanges)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(newMailPages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(applySyncPageOfReadChanges)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();
