@@ -303,18 +303,28 @@ OutgoingMessage EmailStore::claimOutgoingMessage(const QString &operationId)
 {
     std::lock_guard lock(m_mutex);
     const double now = Json::secondsSince1970(m_clock->now());
-    const std::optional<OutgoingMessage> before = readOutgoingRow(operationId);
-    if (!before)
-        throw OutgoingMailError(OutgoingMailError::Kind::missingDraft);
-    if (before->status == OutgoingStatus::sent)
-        return *before;
-    if (before->status == OutgoingStatus::deliveryUnknown)
-        throw OutgoingMailError(OutgoingMailError::Kind::deliveryMustBeChecked);
-    if (before->status == OutgoingStatus::queued || before->status == OutgoingStatus::sending)
-        throw OutgoingMailError(OutgoingMailError::Kind::sendAlreadyInProgress);
-    run("UPDATE outgoing_messages SET status = 'queued', last_error = NULL, updated_at = ? WHERE operation_id = ?",
-        {now, operationId});
-    return *readOutgoingRow(operationId);
+    return inTransaction([&] {
+        // Compare-and-set: only an editable row becomes queued, and the
+        // immediate transaction keeps a second claimant waiting until this
+        // one has committed, after which it sees "queued".
+        run("UPDATE outgoing_messages SET status = 'queued', last_error = NULL, updated_at = ? "
+            "WHERE operation_id = ? AND status IN ('draft', 'savedDraft', 'failed')",
+            {now, operationId});
+        const bool claimed = sqlite3_changes(m_db.get()) == 1;
+        const std::optional<OutgoingMessage> row = readOutgoingRow(operationId);
+        if (!row)
+            throw OutgoingMailError(OutgoingMailError::Kind::missingDraft);
+        if (claimed)
+            return *row;
+        switch (row->status) {
+        case OutgoingStatus::sent:
+            return *row; // nothing left to send
+        case OutgoingStatus::deliveryUnknown:
+            throw OutgoingMailError(OutgoingMailError::Kind::deliveryMustBeChecked);
+        default:
+            throw OutgoingMailError(OutgoingMailError::Kind::sendAlreadyInProgress);
+        }
+    });
 }
 
 void EmailStore::requireOutgoingStatus(const QString &operationId, OutgoingStatus status)
