@@ -51,15 +51,21 @@ const char *const domainWords[] = {
 constexpr int vocabularySize = 30000;
 constexpr int domainSpacing = 20;
 
-const char *const syllables[] = {"ka", "lo", "mi", "ter", "an", "vel", "dor", "si", "pra", "nu",
-                                 "zen", "ri", "bo", "quil", "et", "mar", "fu", "gos", "ti", "wen"};
-
-// A made-up word, the same for the same rank in every run.
+// A made-up word of 4 to 10 letters, the same for the same rank in every run;
+// consonants and vowels mostly alternate, as in real words.
 QString madeUpWord(int rank)
 {
+    static const char consonants[] = "bcdfghjklmnpqrstvwxyz";
+    static const char vowels[] = "aeiou";
+    std::mt19937 random(unsigned(rank) * 2654435761u + 17u);
+    const int length = 4 + int(random() % 7);
     QString word;
-    for (int n = rank; word.isEmpty() || n > 0; n /= 20)
-        word += QString::fromLatin1(syllables[n % 20]);
+    bool vowel = random() % 2 == 0;
+    for (int i = 0; i < length; ++i) {
+        word += QLatin1Char(vowel ? vowels[random() % 5] : consonants[random() % 21]);
+        if (random() % 5 != 0) // now and then two of a kind
+            vowel = !vowel;
+    }
     return word;
 }
 

@@ -180,6 +180,8 @@ public:
     static Rows query(sqlite3 *db, QByteArrayView sql, const Parameters &parameters = {});
     // Reads the current row of a stepped statement.
     static Row readRow(sqlite3_stmt *statement);
+    // Binds `parameters` to positions 1, 2, 3, … as prepare does.
+    static void bindParameters(sqlite3_stmt *statement, const Parameters &parameters);
     // Runs a script of several statements with sqlite3_exec (schema, pragmas,
     // savepoint commands). Throws StoreError::sqlite with SQLite's message, or
     // `fallbackMessage` when SQLite gives none.
@@ -730,11 +732,12 @@ public:
     // which folds both sides with Unicode case folding. The index only ever
     // narrows: the results are the same with and without it.
     //
-    // search and matchCount ask the index first how many messages a term's
-    // phrase finds (at most indexNarrowingLimit). A term found that often is
-    // common enough that walking the mail newest first meets a page of matches
-    // sooner than fetching and sorting every indexed candidate, so its
-    // narrowing is left out; rarer terms are narrowed.
+    // search and matchCount ask the index first for the messages a term's
+    // phrase finds, stopping at indexNarrowingLimit. A term found that often
+    // is common enough that walking the mail newest first meets a page of
+    // matches sooner than fetching and sorting every indexed candidate, so
+    // its narrowing is left out; a rarer term is narrowed to the row numbers
+    // the index gave, so the index is read once.
     //
     // email_search is keyed on emails' row numbers: anything that renumbers
     // rows (VACUUM on a table without an INTEGER PRIMARY KEY) must rebuild it.
@@ -744,8 +747,15 @@ public:
         QByteArray clause; // conditions joined with " AND "
         Parameters params; // in placeholder order
     };
-    // Decides, for one FTS5 query, whether its narrowing is added.
-    using IndexNarrowing = std::function<bool(const QString &matchQuery)>;
+    // How one FTS5 query narrows its text condition: not at all, by a MATCH
+    // subquery, or by the row numbers it was found to give (a JSON array).
+    struct Narrowing
+    {
+        enum class Kind { none, matchSubquery, rowNumbers };
+        Kind kind = Kind::none;
+        QString rowNumbersJson;
+    };
+    using IndexNarrowing = std::function<Narrowing(const QString &matchQuery)>;
     // From this many indexed matches up, a term is not narrowed (see above).
     static constexpr qint64 indexNarrowingLimit = 2000;
     struct MatchCount
@@ -820,8 +830,9 @@ private:
     // Decodes rows of emails and attaches their live tags (withTags).
     QList<Email> emailsFromRows(const Rows &rows);
     void ensureMailTextSearchFunctions();
-    // Narrows a condition when the index is available and finds fewer than
-    // indexNarrowingLimit messages for its query; answers are kept per query.
+    // Narrows a condition to the row numbers the index finds for its query
+    // when they are fewer than indexNarrowingLimit (and the index is
+    // available); answers are kept per query.
     IndexNarrowing selectiveIndexNarrowing();
     bool m_mailTextSearchFunctionsRegistered = false;
 

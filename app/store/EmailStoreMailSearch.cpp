@@ -62,19 +62,27 @@ QList<Email> EmailStore::emailsFromRows(const Rows &rows)
 EmailStore::IndexNarrowing EmailStore::selectiveIndexNarrowing()
 {
     if (!acceleratedTextSearchAvailable())
-        return [](const QString &) { return false; };
-    // Probing stops at the limit, so a common term costs no more than a rare one.
-    auto answers = std::make_shared<QHash<QString, bool>>();
+        return [](const QString &) { return Narrowing{}; };
+    auto answers = std::make_shared<QHash<QString, Narrowing>>();
     return [this, answers](const QString &matchQuery) {
         const auto known = answers->constFind(matchQuery);
         if (known != answers->constEnd())
             return *known;
-        const Rows rows = query("SELECT COUNT(*) AS n FROM (SELECT 1 FROM email_search "
-                                "WHERE email_search MATCH ? LIMIT ?)",
+        // The limit bounds what a common term costs here.
+        const Rows rows = query("SELECT rowid AS n FROM email_search WHERE email_search MATCH ? LIMIT ?",
                                 {matchQuery, indexNarrowingLimit});
-        const bool narrows = !rows.isEmpty() && RowCells::integer(rows.first(), "n") < indexNarrowingLimit;
-        answers->insert(matchQuery, narrows);
-        return narrows;
+        Narrowing narrowing;
+        if (rows.size() < indexNarrowingLimit) {
+            QByteArray json = "[";
+            for (const Row &row : rows) {
+                if (json.size() > 1)
+                    json += ',';
+                json += QByteArray::number(RowCells::integer(row, "n"));
+            }
+            narrowing = {Narrowing::Kind::rowNumbers, QString::fromLatin1(json + ']')};
+        }
+        answers->insert(matchQuery, narrowing);
+        return narrowing;
     };
 }
 

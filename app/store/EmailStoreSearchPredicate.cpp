@@ -5,8 +5,9 @@
 // SQLite's LIKE with escaped wildcards, whose case folding is ASCII-only but
 // complete for such a term; any other term uses mail_text_contains, which
 // folds case for every alphabet. In front of the LIKE of a term that has a
-// trigram phrase, the FTS5 index email_search narrows the candidate rows;
-// the index folds case the same way for ASCII and never decides a result.
+// trigram phrase, the FTS5 index email_search may narrow the candidate rows
+// (the caller decides how, see EmailStore::Narrowing); the index folds case
+// the same way for ASCII and never decides a result.
 #include "store/EmailStore.h"
 
 #include "domain/JsonDecoding.h"
@@ -101,9 +102,19 @@ public:
     // query or when the narrowing is not wanted for it.
     void addTrigramPrefilter(const std::optional<QString> &query)
     {
-        if (!query || !m_narrow(*query))
+        if (!query)
             return;
-        add("emails.rowid IN (SELECT rowid FROM email_search WHERE email_search MATCH ?)", {*query});
+        const EmailStore::Narrowing narrowing = m_narrow(*query);
+        switch (narrowing.kind) {
+        case EmailStore::Narrowing::Kind::matchSubquery:
+            add("emails.rowid IN (SELECT rowid FROM email_search WHERE email_search MATCH ?)", {*query});
+            break;
+        case EmailStore::Narrowing::Kind::rowNumbers:
+            add("emails.rowid IN (SELECT value FROM json_each(?))", {narrowing.rowNumbersJson});
+            break;
+        case EmailStore::Narrowing::Kind::none:
+            break;
+        }
     }
 
     // Whether any of `columns` contains `term`, as one condition (in
@@ -293,7 +304,9 @@ EmailStore::SearchPredicate EmailStore::searchPredicate(const SearchFilters &fil
                                                         const std::optional<QStringList> &itemIds,
                                                         bool useAcceleratedTextSearch, const QDateTime &now)
 {
-    const IndexNarrowing narrow = [useAcceleratedTextSearch](const QString &) { return useAcceleratedTextSearch; };
+    const IndexNarrowing narrow = [useAcceleratedTextSearch](const QString &) {
+        return Narrowing{useAcceleratedTextSearch ? Narrowing::Kind::matchSubquery : Narrowing::Kind::none, {}};
+    };
     return narrowedSearchPredicate(filters, receivedSince, itemIds, narrow, now);
 }
 

@@ -120,11 +120,11 @@ struct RotationCase
     int automaticLeft;
 };
 
-class RotationTest : public BackupFilesTest, public ::testing::WithParamInterface<RotationCase>
+class BackupRotationTest : public BackupFilesTest, public ::testing::WithParamInterface<RotationCase>
 {
 };
 
-TEST_P(RotationTest, RemovesTheOldestAutomaticBackupsOnly)
+TEST_P(BackupRotationTest, RemovesTheOldestAutomaticBackupsOnly)
 {
     // Nine automatic backups, one a day, with a stale -wal companion on the
     // oldest; two manual backups and four safety snapshots older than all.
@@ -149,7 +149,7 @@ TEST_P(RotationTest, RemovesTheOldestAutomaticBackupsOnly)
               GetParam().automaticLeft == 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RotationTest,
+INSTANTIATE_TEST_SUITE_P(Cases, BackupRotationTest,
                          ::testing::Values(RotationCase{7, 7}, RotationCase{0, 1}, RotationCase{20, 9}));
 
 TEST_F(BackupFilesTest, SafetySnapshotRotationKeepsTheNewestThreeAndNothingElseMoves)

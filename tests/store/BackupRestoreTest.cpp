@@ -106,6 +106,8 @@ TEST_F(BackupRestoreTest, RestoreBringsBackTheBackedUpContentAndKeepsASafetySnap
 
     EXPECT_EQ(emails(QStringLiteral("before-backup")), 1);
     EXPECT_EQ(emails(QStringLiteral("after-backup")), 0);
+    // The copy came from a rollback-journal file; the live database stays in WAL mode.
+    EXPECT_EQ(live->value("PRAGMA journal_mode").toStdString(), "wal");
     const QStringList snapshots = backupNames(QStringLiteral("quorvex-mail-pre-restore-"));
     ASSERT_EQ(snapshots.size(), 1);
     RawDatabase snapshot(path(QStringLiteral("Accounts/a1/Backups/")) + snapshots.first());

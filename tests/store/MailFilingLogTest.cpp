@@ -173,11 +173,11 @@ struct ReconcileCase
     const char *after;   // state:undone, or "deleted"
 };
 
-class ReconcileTest : public MailFilingLogTest, public ::testing::WithParamInterface<ReconcileCase>
+class FilingReconcileTest : public MailFilingLogTest, public ::testing::WithParamInterface<ReconcileCase>
 {
 };
 
-TEST_P(ReconcileTest, SettlesByWhereTheMessageLiesNow)
+TEST_P(FilingReconcileTest, SettlesByWhereTheMessageLiesNow)
 {
     int n = 0;
     for (const QString &folder : GetParam().folders)
@@ -194,7 +194,7 @@ TEST_P(ReconcileTest, SettlesByWhereTheMessageLiesNow)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReconcileTest,
+    Cases, FilingReconcileTest,
     ::testing::Values(
         ReconcileCase{"moved", "pending", {QStringLiteral("folder:target")}, "confirmed:0"},
         ReconcileCase{"never moved (no folder is the inbox)", "pending", {QString()}, "deleted"},

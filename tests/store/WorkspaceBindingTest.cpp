@@ -227,11 +227,11 @@ struct CompatibilityCase
     const char *outcome;
 };
 
-class CompatibilityTest : public WorkspaceBindingTest, public ::testing::WithParamInterface<CompatibilityCase>
+class WorkspaceCompatibilityTest : public WorkspaceBindingTest, public ::testing::WithParamInterface<CompatibilityCase>
 {
 };
 
-TEST_P(CompatibilityTest, DecidesWhetherABackupMayJoinTheAccount)
+TEST_P(WorkspaceCompatibilityTest, DecidesWhetherABackupMayJoinTheAccount)
 {
     if (GetParam().stored)
         storeBindingValue(QString::fromUtf8(GetParam().stored->toJson()));
@@ -243,7 +243,7 @@ TEST_P(CompatibilityTest, DecidesWhetherABackupMayJoinTheAccount)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CompatibilityTest,
+    Cases, WorkspaceCompatibilityTest,
     ::testing::Values(
         CompatibilityCase{"account in no lab", labB, true, std::nullopt, "ok"},
         CompatibilityCase{"same lab", labA, true, labA, "ok"},
