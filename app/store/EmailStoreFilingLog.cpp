@@ -1,6 +1,7 @@
 // The mail filing log: every automatic move of a message to a folder is
 // reserved before the server move, settled after it, and can be undone once.
 #include "store/EmailStore.h"
+#include "store/RowCells.h"
 
 #include "domain/JsonDecoding.h"
 
@@ -14,11 +15,6 @@ QString folderKeyOf(const EmailStore::Row &row, const char *column = "folder")
 {
     // A message without a folder lies in the inbox.
     return row.value(QLatin1String(column)).textValue().value_or(inboxKey);
-}
-
-QString textOf(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).textValue().value_or(QString());
 }
 
 } // namespace
@@ -97,12 +93,12 @@ QList<MailFilingEntry> EmailStore::recentMailFilings(int limit)
             continue;
         MailFilingEntry entry;
         entry.id = *id;
-        entry.internetMessageId = textOf(row, "internet_message_id");
-        entry.subject = textOf(row, "subject");
-        entry.fromDisplay = textOf(row, "from_display");
-        entry.tag = textOf(row, "tag");
+        entry.internetMessageId = RowCells::text(row, "internet_message_id");
+        entry.subject = RowCells::text(row, "subject");
+        entry.fromDisplay = RowCells::text(row, "from_display");
+        entry.tag = RowCells::text(row, "tag");
         entry.fromFolder = folderKeyOf(row, "from_folder");
-        entry.toFolder = textOf(row, "to_folder");
+        entry.toFolder = RowCells::text(row, "to_folder");
         entry.movedAt = Json::fromSecondsSince1970(row.value(QStringLiteral("moved_at")).realValue().value_or(0));
         if (const std::optional<double> undone = row.value(QStringLiteral("undone_at")).realValue())
             entry.undoneAt = Json::fromSecondsSince1970(*undone);
@@ -154,7 +150,7 @@ void EmailStore::reconcilePendingMailFilings()
                                 "WHERE state IN ('pending', 'undo_pending') ORDER BY id");
         for (const Row &row : open) {
             const std::optional<qint64> id = row.value(QStringLiteral("id")).intValue();
-            const QString messageId = textOf(row, "internet_message_id");
+            const QString messageId = RowCells::text(row, "internet_message_id");
             const std::optional<QString> state = row.value(QStringLiteral("state")).textValue();
             if (!id || messageId.isEmpty() || !state)
                 continue;
@@ -162,7 +158,7 @@ void EmailStore::reconcilePendingMailFilings()
                 "SELECT COALESCE(SUM(COALESCE(folder, 'inbox') = ?), 0) AS in_source, "
                 "COALESCE(SUM(COALESCE(folder, 'inbox') = ?), 0) AS in_target "
                 "FROM emails WHERE internet_message_id = ?",
-                {folderKeyOf(row, "from_folder"), textOf(row, "to_folder"), messageId});
+                {folderKeyOf(row, "from_folder"), RowCells::text(row, "to_folder"), messageId});
             const qint64 inSource = counts.first().value(QStringLiteral("in_source")).intValue().value_or(-1);
             const qint64 inTarget = counts.first().value(QStringLiteral("in_target")).intValue().value_or(-1);
             const bool onlyInSource = inSource == 1 && inTarget == 0;

@@ -1,32 +1,16 @@
 // Message identity: decoding a row of emails, and leading an identifier that
 // a cross-folder move replaced to the row that exists now.
 #include "store/EmailStore.h"
+#include "store/RowCells.h"
 
 #include "domain/JsonDecoding.h"
 
 namespace {
 
-QString text(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).textValue().value_or(QString());
-}
-
-std::optional<QString> optionalText(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).textValue();
-}
-
-// An integer is true when non-zero, a real by its whole-number part; any
-// other value is false.
-bool flag(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).intValue().value_or(0) != 0;
-}
-
-std::optional<double> real(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).realValue();
-}
+using RowCells::flag;
+using RowCells::optionalText;
+using RowCells::real;
+using RowCells::text;
 
 template<typename Enum>
 std::optional<Enum> rawEnum(const EmailStore::Row &row, const char *column)

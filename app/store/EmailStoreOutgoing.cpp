@@ -1,11 +1,16 @@
 // Outgoing message rows: the durable journal of every message the user
 // writes, from the first autosave to the sent copy.
 #include "store/EmailStore.h"
+#include "store/RowCells.h"
 
 #include "domain/JsonDecoding.h"
 #include "store/OutgoingMailError.h"
 
 namespace {
+
+using RowCells::flag;
+using RowCells::optionalText;
+using RowCells::text;
 
 // Columns whose saved value wins when the save is newer, whatever the status.
 const char *const contentColumns[] = {
@@ -51,21 +56,6 @@ QByteArray upsertStatement()
     }
     sql += "updated_at = MAX(outgoing_messages.updated_at, excluded.updated_at)";
     return sql;
-}
-
-QString text(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).textValue().value_or(QString());
-}
-
-std::optional<QString> optionalText(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).textValue();
-}
-
-bool flag(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).intValue().value_or(0) != 0;
 }
 
 std::optional<QDateTime> optionalTime(const EmailStore::Row &row, const char *column)

@@ -4,6 +4,7 @@
 // its schema must be this version's, so that no trigger, view or virtual
 // table of someone else's making can run once it is live.
 #include "store/EmailStore.h"
+#include "store/RowCells.h"
 
 #include "store/PosixFile.h"
 
@@ -14,6 +15,8 @@
 
 namespace {
 
+using RowCells::text;
+
 struct SchemaShape
 {
     // Ordinary tables (no virtual or shadow tables) → their column names.
@@ -21,11 +24,6 @@ struct SchemaShape
     // "trigger:name", "view:name", "index:name", "virtual table:name" → SQL.
     QHash<QString, QString> objects;
 };
-
-QString text(const EmailStore::Row &row, const char *column)
-{
-    return row.value(QLatin1String(column)).textValue().value_or(QString());
-}
 
 // Formatting differences (line breaks, indentation) do not change meaning.
 QString normalisedSql(const QString &sql)

@@ -76,9 +76,14 @@ EmailStore::Statement EmailStore::prepare(sqlite3 *db, QByteArrayView sql, const
         throw StoreError::sqlite(errorMessage(db));
     }
     Statement statement(raw);
-    for (qsizetype i = 0; i < parameters.size(); ++i)
-        bind(raw, int(i + 1), parameters.at(i));
+    bindParameters(raw, parameters);
     return statement;
+}
+
+void EmailStore::bindParameters(sqlite3_stmt *statement, const Parameters &parameters)
+{
+    for (qsizetype i = 0; i < parameters.size(); ++i)
+        bind(statement, int(i + 1), parameters.at(i));
 }
 
 void EmailStore::run(sqlite3 *db, QByteArrayView sql, const Parameters &parameters)

@@ -183,7 +183,11 @@ QString EmailStore::undoTriageVerdict(const QString &emailId, const QString &fro
             break;
         }
 
-        const std::optional<double> previousAt = previousTriageVerdict ? previousTriageVerdict->at : std::nullopt;
+        // Built as a value directly: GCC 12 at -O3 wrongly reports the
+        // optional<double> route as possibly uninitialised.
+        const SQLValue previousAt = previousTriageVerdict && previousTriageVerdict->at
+                                        ? SQLValue(*previousTriageVerdict->at)
+                                        : SQLValue();
         run("UPDATE emails SET triage_status = ?, triage_at = ? WHERE item_id = ?",
             {previousStatus, previousAt, mailId});
         return mailId;
