@@ -58,6 +58,6 @@ function(quorvex_add_test area)
   target_link_libraries(${target} PRIVATE quorvex_test_support quorvex_core
                         GTest::gtest GTest::gmock ${ARG_LIBS})
   quorvex_warnings(${target})
-  gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

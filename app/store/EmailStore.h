@@ -28,6 +28,9 @@
 #include "store/MailFolder.h"
 #include "store/MailAttachmentRecords.h"
 #include "store/TeamCollaborationWorkspaceBinding.h"
+#include "store/TeamOutboxFailure.h"
+#include "store/TeamOutboxRecords.h"
+#include "store/TeamRemotePage.h"
 #include "store/SQLValue.h"
 #include "store/StoreError.h"
 #include "store/TodayPendingTaskSchedule.h"
@@ -37,6 +40,8 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -1775,6 +1780,306 @@ private:
     // The stored score without its deadline term.
     static double todoPriorityBase(const Row &row, const QDateTime &now);
 
+
+    // ===================================================================
+    // Collaboration outbox
+    // ===================================================================
+    // team_outbox queues every shared edit made on this computer, written in
+    // the same immediate transaction as its effect on the mirror, so that
+    // nothing already shown can be lost before it is sent. A row is pending
+    // (pushed_seq NULL), failed (pending with failed_at set) or acknowledged
+    // (pushed_seq set; acknowledged rows stay as the journal of what this
+    // device sent). The entity key of a row is entity_id, or op_id when that
+    // is empty. enqueue_order, drawn inside the insert, is the only order.
+    //
+    // A failure holds back ("blocks") every later pending operation of its
+    // feature on the same entity key, and when it (or an operation held on
+    // its entity) creates that entity, the later operations that depend on
+    // it, transitively; in "tasks" every dependency edge is followed.
+
+    // Largest operation envelope an entity operation may queue, in bytes.
+    static constexpr qsizetype teamOutboxPayloadLimit = 65536;
+    // The quarantine message is cut to this many grapheme clusters.
+    static constexpr qsizetype teamOutboxFailureMessageLimit = 2000;
+    // The status of chat operations set aside because their channel was
+    // removed: they can be discarded, never retried.
+    static constexpr qint64 teamRemovedChannelStatus = 410;
+
+    // Read from the envelope; an unreadable payload depends on nothing.
+    static TeamOutboxDependency teamOutboxDependencyMetadata(const QByteArray &payload);
+    // Throws teamCollaborationPayloadTooLarge above teamOutboxPayloadLimit.
+    static void teamCheckOutboxPayloadSize(const QByteArray &payload);
+
+    // Pending operations (failed ones included) of the features.
+    qint64 teamOutboxCount(const TeamOutboxFeatureSet &features);
+    // Pending operations of the features that are failed or held back.
+    qint64 teamOutboxBlockedCount(const TeamOutboxFeatureSet &features);
+    // Records a permanent rejection of a pending operation (an earlier
+    // failure is overwritten); false for an empty, unknown or acknowledged
+    // op id.
+    bool teamQuarantineOutboxOperation(const QString &opID, qint64 statusCode, const QString &message);
+    // Sets aside, with status 410, the pending chat operations aimed at a
+    // removed channel: those depending on it or on one of its messages, and
+    // with `includingChannelMutations` the channel's own operations.
+    void teamQuarantinePendingChatOperations(const QString &channelID, bool includingChannelMutations);
+    // Failed operations in queue order, each with how many it holds back.
+    QList<TeamOutboxFailure> teamOutboxFailures();
+    // Makes a failed operation pending again; false for one that is not
+    // failed, or failed with status 410.
+    bool teamRetryFailedOutboxOperation(const QString &opID);
+    // Acknowledgements (op id, server sequence), in one immediate
+    // transaction; op ids not in the outbox are skipped.
+    void teamMarkPushed(const QList<std::pair<QString, qint64>> &acknowledgements);
+    // Demo mode: acknowledges with made-up consecutive sequences after the
+    // highest one known.
+    void teamMarkDemoPushed(const QStringList &opIDs);
+
+private:
+    // Queues one operation inside the caller's immediate transaction:
+    // created_at now, the next enqueue_order, not pushed, not failed. Returns
+    // whether a row was inserted or refreshed.
+    bool teamEnqueueOutboxOperation(const TeamOutboxOperation &operation,
+                                    TeamOutboxConflict onConflict = TeamOutboxConflict::fail);
+    // The recursive common table expression "blocked" (failure_op_id, op_id,
+    // feature, entity_id, enqueue_order, blocks_children) over pending rows,
+    // as a WITH clause without parameters, for statements that need it.
+    static QByteArray teamOutboxBlockedClosureSQL();
+    // The included features in their fixed order ("labLinks" only while the
+    // add-on is enabled).
+    QStringList teamOutboxFeatureList(const TeamOutboxFeatureSet &features);
+    // teamMarkPushed's body, inside the caller's transaction.
+    void teamMarkPushedRows(const QList<std::pair<QString, qint64>> &acknowledgements);
+    // pending of a chat message: 1 while an unpushed chat row targets it.
+    void teamRefreshChatMessagePending(const QString &messageID);
+
+public:
+
+    // ===================================================================
+    // Channel lifecycle of outbox operations
+    // ===================================================================
+    // requires_channel_lifecycle marks chat operations that only a server
+    // with channel lifecycle support can take; everything that cannot be
+    // shown to concern the default channel (the protected one) alone is
+    // marked. A valid identifier is 1 to 256 bytes of "!" to "~".
+
+    // Recomputes the flag of every unpushed chat row, in one immediate
+    // transaction.
+    void teamPrepareChannelLifecycleOutbox(const std::optional<QString> &protectedChannelID);
+
+    // The flag of an operation on a channel known only by its id.
+    static bool teamChannelRequiresLifecycle(const std::optional<QString> &channelID,
+                                             const std::optional<QString> &protectedChannelID);
+    // The flag of a channel operation; none when the payload is no
+    // "chatChannel" operation. Only the bootstrap create of "General" whose
+    // op id is the protected channel id is free of it.
+    static std::optional<bool> teamChannelLifecycleRequirement(const QByteArray &payload,
+                                                               const std::optional<QString> &operationID,
+                                                               const std::optional<QString> &protectedChannelID);
+    // The channel name to store, or none: no line break anywhere, trimmed,
+    // 1 to 80 characters and at most 320 UTF-8 bytes, no control character.
+    static std::optional<QString> teamValidatedStoredChannelName(const QString &name);
+    static std::optional<QString> teamLifecycleIdentifier(const QJsonValue &value);
+    static std::optional<QString> teamLifecycleIdentifier(const std::optional<QString> &value);
+    // The envelope when it is well-formed for `expectedEntityID`.
+    static std::optional<QJsonObject> teamLifecycleEnvelope(const QByteArray &payload,
+                                                            const QString &expectedEntityID);
+    static std::optional<QString> teamLifecycleMessageCreateChannelID(const QJsonObject &envelope,
+                                                                      const QString &expectedMessageID);
+
+private:
+    // Used inside callers' transactions; they read the mirror and outbox.
+    bool teamOperationRequiresChannelLifecycle(const QString &operationID, const QString &entityID,
+                                               const QString &feature, const QString &dependencyEntityID,
+                                               const QByteArray &payload,
+                                               const std::optional<QString> &protectedChannelID);
+    std::optional<QString> teamLifecycleStoredMessageChannelID(const QString &messageID);
+    std::optional<QString> teamLifecycleRetainedMessageChannelID(const QString &messageID);
+
+public:
+
+    // ===================================================================
+    // Sync cursors, replay and rewind
+    // ===================================================================
+    // team_sync_meta keeps the pull position in the server's log ("cursor"),
+    // the log epoch, this account's member id and the replay bookkeeping:
+    // the replay origin (the position reached before a replay restarted the
+    // pull at 0), a target per rebuilt feature and the notify floor (pulled
+    // operations at or below it raise no notices). Positions are decimal
+    // texts of signed 64-bit integers; origin, targets and floor only grow
+    // while they exist, and a finished one is deleted.
+
+    // 0 when missing or not a decimal integer.
+    qint64 teamCursor();
+    // The epoch stored for this workspace; none for another's or an empty one.
+    std::optional<QString> teamLogEpoch(const QString &workspaceID);
+    void teamSetLogEpoch(const QString &epoch, const QString &workspaceID);
+    // An empty id keeps the stored one.
+    void teamRecordSelfMemberID(const QString &memberID);
+
+    std::optional<qint64> teamReplayOriginCursor();
+    std::optional<qint64> teamPeopleReplayTarget();
+    std::optional<qint64> teamProjectsReplayTarget();
+    std::optional<qint64> teamNotepadReplayTarget();
+    std::optional<qint64> teamTasksReplayTarget();
+    std::optional<qint64> teamLabLinksReplayTarget();
+    std::optional<qint64> teamMessageMutationReplayFloor();
+
+    // Each deletes its position once the pull reached it: when `cursor` is at
+    // least the smaller of `head` and the position.
+    void teamFinishReplayOrigin(qint64 cursor, qint64 head);
+    void teamFinishPeopleReplay(qint64 cursor, qint64 head);
+    void teamFinishProjectsReplay(qint64 cursor, qint64 head);
+    void teamFinishNotepadReplay(qint64 cursor, qint64 head);
+    void teamFinishTasksReplay(qint64 cursor, qint64 head);
+    void teamFinishLabLinksReplay(qint64 cursor, qint64 head);
+    void teamFinishMessageMutationReplay(qint64 cursor, qint64 head);
+
+    // The highest log position known to exist on the server: the largest of
+    // the acknowledged sequences, the cursor and the replay origin.
+    qint64 teamRewindDetectionHighWater();
+    // The server lost part of its log: empties the shared mirror (local
+    // state stays), makes every acknowledged operation pending again and
+    // restarts the pull at 0, in one immediate transaction.
+    void teamHandleServerRewind(qint64 serverHead);
+
+private:
+    // The helpers below run inside the caller's transaction, if any.
+    std::optional<qint64> teamStoredPosition(const QString &key);
+    void teamSetMeta(const QString &key, const QString &value);
+    void teamDeleteMeta(const QString &key);
+    // Inserts the position or keeps the larger; 0 or less writes nothing.
+    void teamRecordPosition(const QString &key, qint64 position);
+    void teamFinishPosition(const QString &key, qint64 cursor, qint64 head);
+    void teamRecordReplayOrigin(qint64 position);
+    void teamRecordPeopleReplayTarget(qint64 position);
+    void teamRecordProjectsReplayTarget(qint64 position);
+    void teamRecordNotepadReplayTarget(qint64 position);
+    void teamRecordTasksReplayTarget(qint64 position);
+    void teamRecordLabLinksReplayTarget(qint64 position);
+    // Inserts the notify floor or keeps the larger (any position).
+    void teamRecordNotifyFloor(qint64 position);
+    // Cursor to `cursor`, read markers clamped to `afterServerSeq`, every
+    // acknowledged row pending again; returns how many rows that were.
+    qint64 teamRewindTransport(qint64 afterServerSeq, qint64 cursor, bool updatePendingRows);
+    // Empties the mirror tables of one feature ("chat", "people", …);
+    // the unsupported-feature sentence for any other.
+    void teamEmptyFeatureMirror(const QString &feature);
+
+public:
+
+    // ===================================================================
+    // Discarding a failed operation
+    // ===================================================================
+
+    // Deletes a failed operation with everything it holds back, records
+    // their op ids as discarded, empties the feature's mirror and starts a
+    // replay that rebuilds it, in one immediate transaction. None for an
+    // empty op id or one that is not a pending failed operation.
+    std::optional<TeamOutboxDiscardResult> teamDiscardFailedOutboxOperationAndRebase(const QString &opID);
+
+    // ===================================================================
+    // Replay preparation and local reset
+    // ===================================================================
+    // A preparation runs once per store (its marker key in team_sync_meta)
+    // and, when something was pulled before, restarts the pull at 0 without
+    // emptying the mirror: pulled pages merge again idempotently. A backfill
+    // request does the same every time it is made. Each is one immediate
+    // transaction.
+
+    void teamPrepareChannelMutationReplay();
+    void teamPreparePlateChannelReplay();
+    void teamPrepareChannelArchiveReplay();
+    void teamPrepareMessageMutationReplay();
+    void teamPrepareThreadReplay();
+    void teamPrepareReactionReplay();
+    void teamPreparePeopleReplay();
+    void teamPrepareProjectsReplay();
+    void teamPrepareNotepadReplay();
+    void teamPrepareTasksReplay();
+    void teamPrepareLabLinksReplay();
+
+    void teamRequestChatBackfill();
+    void teamRequestPeopleBackfill();
+    void teamRequestProjectsBackfill();
+    void teamRequestLabLinksBackfill();
+    void teamRequestTasksBackfill();
+    void teamRequestNotepadBackfill();
+
+    // Leaving the workspace: deletes everything the store holds of it (the
+    // outbox and team_sync_meta included), in one immediate transaction.
+    void teamResetLocalData();
+
+private:
+    // How a replay records the feature it rebuilds.
+    using TeamReplayTargetRecorder = void (EmailStore::*)(qint64);
+    void teamPrepareChatReplay(const QString &markerKey);
+    void teamPrepareFeatureReplay(const QString &markerKey, TeamReplayTargetRecorder recordTarget);
+    // recordTarget null: the chat backfill, without a feature target.
+    void teamRequestBackfill(TeamReplayTargetRecorder recordTarget);
+
+public:
+
+    // ===================================================================
+    // Applying pulled operations
+    // ===================================================================
+    // A pulled change sets a field only when its (clock stamp, op id) pair
+    // is greater than the stored pair (stamps compared as text first), so
+    // pages applied twice or out of order end in the same state.
+
+    // Applies one page, its acknowledgements and its cursor in one immediate
+    // transaction: all of it or nothing. A page pulled from a cursor that no
+    // longer is the stored one writes nothing (cursorMoved).
+    TeamRemoteApplyResult teamApplyRemote(const TeamRemotePage &page);
+
+    // Byte-identical, or equal as JSON documents once every object's keys
+    // are sorted. Never fails.
+    static bool teamPayloadsSemanticallyEqual(const QByteArray &left, const QByteArray &right);
+
+    // Edits and deletes waiting for their message are kept up to this many
+    // rows; beyond it the ones that can no longer apply go first, then the
+    // oldest by clock stamp.
+    static constexpr qint64 teamStagedChatMutationLimit = 10000;
+
+private:
+    // The steps of teamApplyRemote, inside its transaction.
+    void teamApplyChannelRows(const TeamRemotePage &page);
+    QStringList teamApplyMessageRows(const TeamRemotePage &page);
+    void teamStageChatMutations(const QList<TeamChatMutation> &mutations);
+    // Applies the staged edits and deletes of messages now present.
+    QStringList teamReducePendingMutations(const QSet<QString> &messageIDs);
+    void teamPruneStagedChatMutations();
+    void teamApplyAcknowledgements(const TeamRemotePage &page);
+
+public:
+
+    // ===================================================================
+    // Sendable outbox operations
+    // ===================================================================
+
+    // A condition on the outbox row aliased "o" and its parameters.
+    struct TeamSQLCondition
+    {
+        QByteArray sql;
+        Parameters parameters;
+    };
+
+    // How many pending operations may be pushed now: included features, not
+    // paused, within the member's channel access, not in an archived
+    // channel, board operations only to a server that runs boards, and
+    // neither blocked by a failure nor held for channel lifecycle support.
+    // With chat and a protected channel, first recomputes the lifecycle flags.
+    qint64 teamOutboxSendableCount(const TeamOutboxSendableQuery &query);
+    // created_at of those of the operations still pending (no order).
+    QList<QDateTime> teamOutboxCreationDates(const QStringList &opIDs);
+    // The channel-access condition on an outbox row aliased "o".
+    static TeamSQLCondition teamChannelAccessOutboxFilter(const TeamSyncClient::MemberChannelAccess &access);
+
+private:
+    // The recursive common table expression "lifecycle_blocked", seeded with
+    // one integer parameter (1: the server supports lifecycle, no seed).
+    static QByteArray teamOutboxLifecycleClosureSQL();
+
+public:
 
 private:
     friend class EmailStoreTestAccess; // tests reach the private statement helpers
