@@ -1,0 +1,52 @@
+#include "accounts/MailAccountPaths.h"
+
+#include "store/FileSystemError.h"
+#include "store/PosixFile.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+QString child(const QString &folder, const QString &name)
+{
+    return QDir::cleanPath(folder + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+MailAccountPaths MailAccountPaths::make(const MailAccountProfile &profile, const QString &applicationSupportRoot,
+                                        const QString &temporaryRoot)
+{
+    QString root;
+    switch (profile.storageLayout) {
+    case MailAccountStorageLayout::legacy:
+        root = QDir::cleanPath(applicationSupportRoot);
+        break;
+    case MailAccountStorageLayout::isolated:
+        root = child(child(applicationSupportRoot, QStringLiteral("Accounts")), MailAccountNames::lowerCaseID(profile.id));
+        break;
+    case MailAccountStorageLayout::demo:
+        root = child(child(temporaryRoot, QStringLiteral("Accounts")), MailAccountNames::lowerCaseID(profile.id));
+        break;
+    }
+    MailAccountPaths paths;
+    paths.profileID = profile.id;
+    paths.rootDirectory = root;
+    paths.databaseURL = child(root, QStringLiteral("mail.sqlite"));
+    paths.attachmentsDirectory = child(root, QStringLiteral("Attachments"));
+    paths.spamModelURL = child(root, QStringLiteral("SpamModel.mlmodelc"));
+    paths.actionModelURL = child(root, QStringLiteral("ActionModel.mlmodelc"));
+    paths.storageLayout = profile.storageLayout;
+    return paths;
+}
+
+void createPrivateProfileDirectory(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw FileSystemError(QStringLiteral("create the folder"), path, QStringLiteral("the folder could not be made"));
+    if (::chmod(PosixFile::nativePath(path).constData(), S_IRWXU) != 0)
+        throw FileSystemError(QStringLiteral("restrict access to the folder"), path, errno);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "domain/EWSFolder.h"
+#include "domain/SyncChange.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// One page of a folder's changes, as a transport's syncItems returns it.
+struct SyncFolderResult
+{
+    QList<SyncChange> changes; // in server order
+    QString syncState;         // stored with the changes and passed to the next call
+    bool includesLastItem = false;
+    // The page belongs to a pass that lists the folder's whole content; the
+    // union of the pass's pages is then the folder's complete content.
+    bool isReplacementSnapshot = false;
+};
+
+// The folders folder synchronisation covers, from findMailFoldersForSync.
+struct MailFolderEnumeration
+{
+    // Folders below the mailbox root, at most the requested number; the
+    // well-known folders that synchronisation does not walk are left out
+    // together with everything below them.
+    QList<EWSFolder> folders;
+    QSet<QString> excludedFolderIds;
+
+    bool operator==(const MailFolderEnumeration &other) const = default;
+};
