@@ -22,6 +22,8 @@ struct ResolvedSuggestion
     double confidence = 0.0;
     TodoStatus status = TodoStatus::open; // before the decision
     bool userModified = false;
+
+    bool operator==(const ResolvedSuggestion &) const = default;
 };
 
 // One triage decision, kept so that it can be undone and later finalised.
@@ -43,4 +45,6 @@ struct TriageAction
     // A spam verdict given with the option to file: the message is filed as
     // spam once the chance to undo has passed.
     bool filesAsSpamAfterUndo = false;
+
+    bool operator==(const TriageAction &) const = default;
 };

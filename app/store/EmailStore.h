@@ -21,22 +21,62 @@
 #include "domain/TodoItem.h"
 #include "domain/TodoListScope.h"
 #include "domain/TriageAction.h"
+#include "addons/AddonDocument.h"
+#include "addons/AddonResourceSource.h"
+#include "addons/SeminarTalk.h"
+#include "domain/DailyBrief.h"
+#include "domain/Grant.h"
+#include "domain/GrantParts.h"
+#include "domain/NoteItem.h"
+#include "domain/WorkSession.h"
+#include "lab/LabLink.h"
+#include "mail/ReplyTemplate.h"
+#include "notes/EntityReference.h"
+#include "notes/NotepadSection.h"
+#include "domain/AttachmentItem.h"
+#include "domain/Person.h"
+#include "domain/PersonDetails.h"
+#include "domain/PersonSuggestion.h"
+#include "domain/TodoComment.h"
+#include "platform/Cancellation.h"
 #include "platform/Clock.h"
 #include "store/AttachmentFiles.h"
+#include "store/ClassifierTrainingCorpus.h"
 #include "store/DatabaseBackupInfo.h"
+#include "store/EmbeddingSpace.h"
 #include "store/MailFilingEntry.h"
 #include "store/MailFolder.h"
 #include "store/MailAttachmentRecords.h"
+#include "store/MailContact.h"
 #include "store/TeamCollaborationWorkspaceBinding.h"
+#include "store/TeamOutboxFailure.h"
+#include "store/TeamOutboxRecords.h"
+#include "store/TeamRemotePage.h"
 #include "store/SQLValue.h"
 #include "store/StoreError.h"
 #include "store/TodayPendingTaskSchedule.h"
 #include "store/TodoReminderCandidate.h"
+#include "chat/TeamAttentionRecord.h"
+#include "chat/TeamChatActivityItem.h"
+#include "chat/TeamChatDrafts.h"
+#include "collab/TeamConversation.h"
+#include "collab/TeamSyncClient.h"
+#include "domain/TeamChannel.h"
+#include "domain/TeamChannelMutation.h"
+#include "domain/TeamChatMessage.h"
+#include "domain/TeamChatMutation.h"
+#include "domain/TeamChatReactionMutation.h"
+#include "projects/ProjectChatBinding.h"
+#include "store/ProjectChatOperationState.h"
+#include "store/TeamChatDraftSubmission.h"
+#include "store/TeamChatRootPage.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -1774,6 +1814,1413 @@ private:
     void attachFollowup(const QString &emailId, const Row &task, const QList<NewTodo> &findings);
     // The stored score without its deadline term.
     static double todoPriorityBase(const Row &row, const QDateTime &now);
+
+
+public:
+    // ===================================================================
+    // Collaboration outbox
+    // ===================================================================
+    // team_outbox queues every shared edit made on this computer, written in
+    // the same immediate transaction as its effect on the mirror, so that
+    // nothing already shown can be lost before it is sent. A row is pending
+    // (pushed_seq NULL), failed (pending with failed_at set) or acknowledged
+    // (pushed_seq set; acknowledged rows stay as the journal of what this
+    // device sent). The entity key of a row is entity_id, or op_id when that
+    // is empty. enqueue_order, drawn inside the insert, is the only order.
+    //
+    // A failure holds back ("blocks") every later pending operation of its
+    // feature on the same entity key, and when it (or an operation held on
+    // its entity) creates that entity, the later operations that depend on
+    // it, transitively; in "tasks" every dependency edge is followed.
+
+    // Largest operation envelope an entity operation may queue, in bytes.
+    static constexpr qsizetype teamOutboxPayloadLimit = 65536;
+    // The quarantine message is cut to this many grapheme clusters.
+    static constexpr qsizetype teamOutboxFailureMessageLimit = 2000;
+    // The status of chat operations set aside because their channel was
+    // removed: they can be discarded, never retried.
+    static constexpr qint64 teamRemovedChannelStatus = 410;
+
+    // Read from the envelope; an unreadable payload depends on nothing.
+    static TeamOutboxDependency teamOutboxDependencyMetadata(const QByteArray &payload);
+    // Throws teamCollaborationPayloadTooLarge above teamOutboxPayloadLimit.
+    static void teamCheckOutboxPayloadSize(const QByteArray &payload);
+
+    // Pending operations (failed ones included) of the features.
+    qint64 teamOutboxCount(const TeamOutboxFeatureSet &features);
+    // Pending operations of the features that are failed or held back.
+    qint64 teamOutboxBlockedCount(const TeamOutboxFeatureSet &features);
+    // Records a permanent rejection of a pending operation (an earlier
+    // failure is overwritten); false for an empty, unknown or acknowledged
+    // op id.
+    bool teamQuarantineOutboxOperation(const QString &opID, qint64 statusCode, const QString &message);
+    // Sets aside, with status 410, the pending chat operations aimed at a
+    // removed channel: those depending on it or on one of its messages, and
+    // with `includingChannelMutations` the channel's own operations.
+    void teamQuarantinePendingChatOperations(const QString &channelID, bool includingChannelMutations);
+    // Failed operations in queue order, each with how many it holds back.
+    QList<TeamOutboxFailure> teamOutboxFailures();
+    // Makes a failed operation pending again; false for one that is not
+    // failed, or failed with status 410.
+    bool teamRetryFailedOutboxOperation(const QString &opID);
+    // Acknowledgements (op id, server sequence), in one immediate
+    // transaction; op ids not in the outbox are skipped.
+    void teamMarkPushed(const QList<std::pair<QString, qint64>> &acknowledgements);
+    // Demo mode: acknowledges with made-up consecutive sequences after the
+    // highest one known.
+    void teamMarkDemoPushed(const QStringList &opIDs);
+
+private:
+    // Queues one operation inside the caller's immediate transaction:
+    // created_at now, the next enqueue_order, not pushed, not failed. Returns
+    // whether a row was inserted or refreshed.
+    bool teamEnqueueOutboxOperation(const TeamOutboxOperation &operation,
+                                    TeamOutboxConflict onConflict = TeamOutboxConflict::fail);
+    // The recursive common table expression "blocked" (failure_op_id, op_id,
+    // feature, entity_id, enqueue_order, blocks_children) over pending rows,
+    // as a WITH clause without parameters, for statements that need it.
+    static QByteArray teamOutboxBlockedClosureSQL();
+    // The included features in their fixed order ("labLinks" only while the
+    // add-on is enabled).
+    QStringList teamOutboxFeatureList(const TeamOutboxFeatureSet &features);
+    // teamMarkPushed's body, inside the caller's transaction.
+    void teamMarkPushedRows(const QList<std::pair<QString, qint64>> &acknowledgements);
+    // pending of a chat message: 1 while an unpushed chat row targets it.
+    void teamRefreshChatMessagePending(const QString &messageID);
+
+public:
+
+    // ===================================================================
+    // Channel lifecycle of outbox operations
+    // ===================================================================
+    // requires_channel_lifecycle marks chat operations that only a server
+    // with channel lifecycle support can take; everything that cannot be
+    // shown to concern the default channel (the protected one) alone is
+    // marked. A valid identifier is 1 to 256 bytes of "!" to "~".
+
+    // Recomputes the flag of every unpushed chat row, in one immediate
+    // transaction.
+    void teamPrepareChannelLifecycleOutbox(const std::optional<QString> &protectedChannelID);
+
+    // The flag of an operation on a channel known only by its id.
+    static bool teamChannelRequiresLifecycle(const std::optional<QString> &channelID,
+                                             const std::optional<QString> &protectedChannelID);
+    // The flag of a channel operation; none when the payload is no
+    // "chatChannel" operation. Only the bootstrap create of "General" whose
+    // op id is the protected channel id is free of it.
+    static std::optional<bool> teamChannelLifecycleRequirement(const QByteArray &payload,
+                                                               const std::optional<QString> &operationID,
+                                                               const std::optional<QString> &protectedChannelID);
+    // The channel name to store, or none: no line break anywhere, trimmed,
+    // 1 to 80 characters and at most 320 UTF-8 bytes, no control character.
+    static std::optional<QString> teamValidatedStoredChannelName(const QString &name);
+    static std::optional<QString> teamLifecycleIdentifier(const QJsonValue &value);
+    static std::optional<QString> teamLifecycleIdentifier(const std::optional<QString> &value);
+    // The envelope when it is well-formed for `expectedEntityID`.
+    static std::optional<QJsonObject> teamLifecycleEnvelope(const QByteArray &payload,
+                                                            const QString &expectedEntityID);
+    static std::optional<QString> teamLifecycleMessageCreateChannelID(const QJsonObject &envelope,
+                                                                      const QString &expectedMessageID);
+
+private:
+    // Used inside callers' transactions; they read the mirror and outbox.
+    bool teamOperationRequiresChannelLifecycle(const QString &operationID, const QString &entityID,
+                                               const QString &feature, const QString &dependencyEntityID,
+                                               const QByteArray &payload,
+                                               const std::optional<QString> &protectedChannelID);
+    std::optional<QString> teamLifecycleStoredMessageChannelID(const QString &messageID);
+    std::optional<QString> teamLifecycleRetainedMessageChannelID(const QString &messageID);
+
+public:
+
+    // ===================================================================
+    // Sync cursors, replay and rewind
+    // ===================================================================
+    // team_sync_meta keeps the pull position in the server's log ("cursor"),
+    // the log epoch, this account's member id and the replay bookkeeping:
+    // the replay origin (the position reached before a replay restarted the
+    // pull at 0), a target per rebuilt feature and the notify floor (pulled
+    // operations at or below it raise no notices). Positions are decimal
+    // texts of signed 64-bit integers; origin, targets and floor only grow
+    // while they exist, and a finished one is deleted.
+
+    // 0 when missing or not a decimal integer.
+    qint64 teamCursor();
+    // The epoch stored for this workspace; none for another's or an empty one.
+    std::optional<QString> teamLogEpoch(const QString &workspaceID);
+    // The same on any connection (a backup being restored).
+    static std::optional<QString> teamLogEpoch(sqlite3 *db, const QString &workspaceID);
+    void teamSetLogEpoch(const QString &epoch, const QString &workspaceID);
+    // An empty id keeps the stored one.
+    void teamRecordSelfMemberID(const QString &memberID);
+
+    std::optional<qint64> teamReplayOriginCursor();
+    std::optional<qint64> teamPeopleReplayTarget();
+    std::optional<qint64> teamProjectsReplayTarget();
+    std::optional<qint64> teamNotepadReplayTarget();
+    std::optional<qint64> teamTasksReplayTarget();
+    std::optional<qint64> teamLabLinksReplayTarget();
+    std::optional<qint64> teamMessageMutationReplayFloor();
+
+    // Each deletes its position once the pull reached it: when `cursor` is at
+    // least the smaller of `head` and the position.
+    void teamFinishReplayOrigin(qint64 cursor, qint64 head);
+    void teamFinishPeopleReplay(qint64 cursor, qint64 head);
+    void teamFinishProjectsReplay(qint64 cursor, qint64 head);
+    void teamFinishNotepadReplay(qint64 cursor, qint64 head);
+    void teamFinishTasksReplay(qint64 cursor, qint64 head);
+    void teamFinishLabLinksReplay(qint64 cursor, qint64 head);
+    void teamFinishMessageMutationReplay(qint64 cursor, qint64 head);
+
+    // The highest log position known to exist on the server: the largest of
+    // the acknowledged sequences, the cursor and the replay origin.
+    qint64 teamRewindDetectionHighWater();
+    // The server lost part of its log: empties the shared mirror (local
+    // state stays), makes every acknowledged operation pending again and
+    // restarts the pull at 0, in one immediate transaction.
+    void teamHandleServerRewind(qint64 serverHead);
+
+private:
+    // The helpers below run inside the caller's transaction, if any.
+    std::optional<qint64> teamStoredPosition(const QString &key);
+    void teamSetMeta(const QString &key, const QString &value);
+    void teamDeleteMeta(const QString &key);
+    // Inserts the position or keeps the larger; 0 or less writes nothing.
+    void teamRecordPosition(const QString &key, qint64 position);
+    void teamFinishPosition(const QString &key, qint64 cursor, qint64 head);
+    void teamRecordReplayOrigin(qint64 position);
+    void teamRecordPeopleReplayTarget(qint64 position);
+    void teamRecordProjectsReplayTarget(qint64 position);
+    void teamRecordNotepadReplayTarget(qint64 position);
+    void teamRecordTasksReplayTarget(qint64 position);
+    void teamRecordLabLinksReplayTarget(qint64 position);
+    // Inserts the notify floor or keeps the larger (any position).
+    void teamRecordNotifyFloor(qint64 position);
+    // Cursor to `cursor`, read markers clamped to `afterServerSeq`, every
+    // acknowledged row pending again; returns how many rows that were.
+    qint64 teamRewindTransport(qint64 afterServerSeq, qint64 cursor, bool updatePendingRows);
+    // Empties the mirror tables of one feature ("chat", "people", …);
+    // the unsupported-feature sentence for any other.
+    void teamEmptyFeatureMirror(const QString &feature);
+
+public:
+
+    // ===================================================================
+    // Discarding a failed operation
+    // ===================================================================
+
+    // Deletes a failed operation with everything it holds back, records
+    // their op ids as discarded, empties the feature's mirror and starts a
+    // replay that rebuilds it, in one immediate transaction. None for an
+    // empty op id or one that is not a pending failed operation.
+    std::optional<TeamOutboxDiscardResult> teamDiscardFailedOutboxOperationAndRebase(const QString &opID);
+
+    // ===================================================================
+    // Replay preparation and local reset
+    // ===================================================================
+    // A preparation runs once per store (its marker key in team_sync_meta)
+    // and, when something was pulled before, restarts the pull at 0 without
+    // emptying the mirror: pulled pages merge again idempotently. A backfill
+    // request does the same every time it is made. Each is one immediate
+    // transaction.
+
+    void teamPrepareChannelMutationReplay();
+    void teamPreparePlateChannelReplay();
+    void teamPrepareChannelArchiveReplay();
+    void teamPrepareMessageMutationReplay();
+    void teamPrepareThreadReplay();
+    void teamPrepareReactionReplay();
+    void teamPreparePeopleReplay();
+    void teamPrepareProjectsReplay();
+    void teamPrepareNotepadReplay();
+    void teamPrepareTasksReplay();
+    void teamPrepareLabLinksReplay();
+
+    void teamRequestChatBackfill();
+    void teamRequestPeopleBackfill();
+    void teamRequestProjectsBackfill();
+    void teamRequestLabLinksBackfill();
+    void teamRequestTasksBackfill();
+    void teamRequestNotepadBackfill();
+
+    // Leaving the workspace: deletes everything the store holds of it (the
+    // outbox and team_sync_meta included), in one immediate transaction.
+    void teamResetLocalData();
+
+private:
+    // How a replay records the feature it rebuilds.
+    using TeamReplayTargetRecorder = void (EmailStore::*)(qint64);
+    void teamPrepareChatReplay(const QString &markerKey);
+    void teamPrepareFeatureReplay(const QString &markerKey, TeamReplayTargetRecorder recordTarget);
+    // recordTarget null: the chat backfill, without a feature target.
+    void teamRequestBackfill(TeamReplayTargetRecorder recordTarget);
+
+public:
+
+    // ===================================================================
+    // Applying pulled operations
+    // ===================================================================
+    // A pulled change sets a field only when its (clock stamp, op id) pair
+    // is greater than the stored pair (stamps compared as text first), so
+    // pages applied twice or out of order end in the same state.
+
+    // Applies one page, its acknowledgements and its cursor in one immediate
+    // transaction: all of it or nothing. A page pulled from a cursor that no
+    // longer is the stored one writes nothing (cursorMoved).
+    TeamRemoteApplyResult teamApplyRemote(const TeamRemotePage &page);
+
+    // Byte-identical, or equal as JSON documents once every object's keys
+    // are sorted. Never fails.
+    static bool teamPayloadsSemanticallyEqual(const QByteArray &left, const QByteArray &right);
+
+    // Edits and deletes waiting for their message are kept up to this many
+    // rows; beyond it the ones that can no longer apply go first, then the
+    // oldest by clock stamp.
+    static constexpr qint64 teamStagedChatMutationLimit = 10000;
+
+private:
+    // The steps of teamApplyRemote, inside its transaction.
+    void teamApplyChannelRows(const TeamRemotePage &page);
+    QStringList teamApplyMessageRows(const TeamRemotePage &page);
+    void teamStageChatMutations(const QList<TeamChatMutation> &mutations);
+    // Applies the staged edits and deletes of messages now present.
+    QStringList teamReducePendingMutations(const QSet<QString> &messageIDs);
+    void teamPruneStagedChatMutations();
+    void teamApplyAcknowledgements(const TeamRemotePage &page);
+
+public:
+
+
+public:
+    // ===================================================================
+    // Team chat messages and reactions
+    // ===================================================================
+    // Every local chat write goes into the mirror (team_chat_messages,
+    // team_chat_reactions) and into team_outbox in one immediate transaction,
+    // so that a message already on screen cannot be lost before its operation
+    // is queued. The callers build the operation envelope; it is stored byte
+    // for byte and only its size is checked (teamOutboxPayloadLimit:
+    // teamCollaborationPayloadTooLarge before anything is written).
+    // Re-queuing an op id refreshes its outbox row without moving it.
+
+    // Stores a new root or reply (replacing a row of the same id) and its
+    // create operation. teamChannelUnavailable for a channel that is not
+    // visible or is archived; StoreError::sqlite "The thread is no longer
+    // available for replies." for a reply to itself, to a missing, deleted or
+    // nested root, or to a root of another channel. With a draft submission,
+    // the sent text and files leave the stored drafts in the same
+    // transaction (a draft that does not decode fails the send).
+    void teamEnqueueMessage(const TeamChatMessage &message, const QString &opID, const QByteArray &opPayload,
+                            const std::optional<QString> &protectedChannelID,
+                            const std::optional<TeamChatDraftSubmission> &draftSubmission);
+    // The author's edit or deletion of an own message in a usable channel;
+    // false, with nothing written, when it changes nothing (not the sender,
+    // already deleted, an equal or newer edit in place, an edit without text
+    // that would leave no valid attachment). An edit that drops or changes a
+    // sent plasmid map throws TeamPlasmidDocument::ValidationError.
+    bool teamEnqueueMessageMutation(const TeamChatMutation &mutation, const QString &opID,
+                                    const QByteArray &opPayload, const std::optional<QString> &protectedChannelID);
+    // Sets or clears the member's response to a message of a usable channel
+    // (a root, or a reply of a live root); false when nothing was stored or
+    // queued (an older or duplicate operation whose op id is not queued).
+    bool teamEnqueueReactionMutation(const TeamChatReactionMutation &mutation, const QByteArray &opPayload,
+                                     const std::optional<QString> &protectedChannelID);
+
+    // JSON column helpers of the chat tables: an empty collection is stored
+    // as the empty text, and so is one that cannot be encoded; absent, empty
+    // or unreadable text reads as the empty collection.
+    static QString teamEncodeJSON(const QStringList &texts);
+    static QString teamEncodeJSON(const QList<TeamChatRef> &refs);
+    static QString teamEncodeJSON(const QMap<QString, QString> &map);
+    static QStringList teamDecodeJSONTexts(const std::optional<QString> &text);
+    static QList<TeamChatRef> teamDecodeJSONRefs(const std::optional<QString> &text);
+
+private:
+    // Merges one response operation into team_chat_reactions: it wins when
+    // its (hlc, opID) pair is greater than the stored one (texts in byte
+    // order; no row counts as two empty texts). A cleared response stays as
+    // an inactive row, so that an older replayed operation cannot bring it
+    // back. True when the row changed. Runs inside the caller's transaction.
+    bool teamReduceReactionMutation(const TeamChatReactionMutation &mutation);
+    // A channel row with created 1, deleted 0 and a name; archived or not.
+    bool teamChannelIsVisible(const QString &channelID);
+
+public:
+    // ===================================================================
+    // Team chat channels
+    // ===================================================================
+    // Every editable property of a channel (name, description, research
+    // tools, archived) carries its own (hlc, op id) pair, so concurrent
+    // changes of different properties both survive and, per property, the
+    // greater pair wins. The default channel "General" (protectedChannelID)
+    // can be created and described but never renamed, archived or deleted.
+
+    // Checks, merges and queues a local channel operation; false when it was
+    // refused or changed nothing. Authored names must already be in the form
+    // TeamChannel::normalizedName gives; a name colliding with another live
+    // channel's (archived ones included, and "general" while a default
+    // channel is given) throws teamChannelNameAlreadyExists. Queuing the
+    // same op id again is true only with the same channel and payload.
+    bool teamEnqueueChannelMutation(const TeamChannelMutation &mutation,
+                                    const std::optional<QString> &protectedChannelID, const QByteArray &opPayload);
+    // Re-applies the default channel's create operation still held in the
+    // outbox (its op id is the channel id); true when that changed the
+    // channel or the channel is visible. A payload that is not a create of
+    // "General" for that channel gives false.
+    bool teamRestoreRetainedDefaultChannel(const QString &opID, const QString &authorMemberID,
+                                           const QString &protectedChannelID);
+
+    // Longest identities of a local channel operation, in UTF-8 bytes.
+    static constexpr qsizetype teamChannelOpIDLimit = 64;
+    static constexpr qsizetype teamChannelIdentifierLimit = 256;
+    static constexpr qsizetype teamChannelClockLimit = 512;
+
+private:
+    // Merges one channel operation, local or pulled, into team_channels: an
+    // unseen channel gets an invisible placeholder row first. True when any
+    // column changed. Runs inside the caller's transaction.
+    bool teamReduceChannelMutation(const TeamChannelMutation &mutation,
+                                   const std::optional<QString> &protectedChannelID);
+    // Throws teamChannelNameAlreadyExists for a locally authored name that
+    // collides.
+    void teamRejectDuplicateAuthoredChannelName(const TeamChannelMutation &mutation,
+                                                const std::optional<QString> &protectedChannelID);
+
+public:
+    // ===================================================================
+    // Team chat drafts
+    // ===================================================================
+    // team_chat_drafts keeps the composers' unsent state per (account,
+    // workspace) on this computer only: synchronisation and the outbox never
+    // read it. The account key stays although each mailbox has its own
+    // database, so that a restored or copied database cannot show another
+    // account's unfinished text.
+
+    // The stored record, or the empty one; a payload that does not decode
+    // throws DecodingError (the row is left as it is).
+    TeamChatDrafts teamChatDrafts(const QString &accountID, const QString &workspaceID);
+    // Applies one composer's change (from the record it last saw to its
+    // current one) onto the stored record in one immediate transaction, so
+    // entries another writer stored meanwhile survive (TeamChatDrafts::merge).
+    void teamMergeChatDrafts(const TeamChatDrafts &from, const TeamChatDrafts &to, const QString &accountID,
+                             const QString &workspaceID, const QSet<QString> &retryingFields);
+
+private:
+    // Replaces the pair's record; opens no transaction.
+    void teamWriteChatDrafts(const TeamChatDrafts &drafts, const QString &accountID, const QString &workspaceID);
+
+public:
+    // ===================================================================
+    // Team chat history pages and threads
+    // ===================================================================
+    // The read side of the chat mirror. A root has an empty thread_root_id; a
+    // listed root is one not deleted, or deleted but keeping a live reply in
+    // its channel. A threaded reply names a root of its own channel. Pages
+    // order by (sent_at, id byte by byte); pending messages take part like
+    // any other (only read state, unread counts and activity leave them out).
+    // Listed roots carry their reply aggregates: live replies, unread
+    // acknowledged replies of others, participants and last reply time.
+
+    QList<TeamChannel> teamChannels();
+    // The newest `limit` listed roots before the cursor, oldest first. A
+    // cursor is anchored at its message's stored time when the message is
+    // still there, so it survives a change of that time.
+    TeamChatRootPage teamChannelRootPage(const QString &channelID, const std::optional<TeamChatMessageCursor> &before,
+                                         qint64 limit);
+    // Every listed root from the cursor on, oldest first.
+    TeamChatRootPage teamChannelRootWindow(const QString &channelID, const TeamChatMessageCursor &startingAt);
+    // The newest `limit` replies before the cursor; none when the root is not
+    // listed or the limit is below 1.
+    std::optional<TeamChatThreadPage> teamThreadPage(const QString &rootMessageID,
+                                                     const std::optional<TeamChatMessageCursor> &before, qint64 limit);
+    std::optional<TeamChatThreadPage> teamThreadWindow(const QString &rootMessageID,
+                                                       const TeamChatMessageCursor &startingAt);
+    // The root followed by its newest `limit` replies.
+    QList<TeamChatMessage> teamThreadMessages(const QString &rootMessageID, qint64 limit);
+    // The live roots and threaded replies among `ids`, in the order of the
+    // first occurrences, with reactions.
+    QList<TeamChatMessage> teamVisibleMessages(const QStringList &ids);
+    // Private bookmarks. Starring needs a live root or threaded reply in a
+    // live channel; an existing star keeps its first time. Empty or
+    // over-long (256 UTF-8 bytes) ids give false.
+    bool teamSetMessageStarred(const QString &messageID, bool starred);
+    QSet<QString> teamStarredMessageIDs();
+    // Newest star first; `limit` clamped to 1…2000 unless it is the largest
+    // qint64 (no limit).
+    QList<TeamChatMessage> teamStarredMessages(const QString &channelID, qint64 limit);
+
+    // The one decoder from a team_chat_messages row (with optional reply
+    // aggregates); none when id, channel_id or body is not text or sent_at
+    // is not a number.
+    static std::optional<TeamChatMessage> teamChatMessage(const Row &row);
+
+    // Reaction rows bound per statement.
+    static constexpr qsizetype teamReactionLookupChunk = 400;
+    static constexpr qint64 teamStarredMessagesMaxLimit = 2000;
+
+private:
+    std::optional<TeamChatMessage> teamThreadRoot(const QString &rootMessageID);
+    // The messages in input order with their visible reactions (acknowledged,
+    // then question); deleted messages get none.
+    QList<TeamChatMessage> teamAttachReactions(const QList<TeamChatMessage> &messages);
+    // The stored (sent_at, id) of a cursor's message in its expected place,
+    // or the cursor as given.
+    std::pair<double, QString> teamAnchoredRootCursor(const QString &channelID, const TeamChatMessageCursor &cursor);
+    std::pair<double, QString> teamAnchoredReplyCursor(const TeamChatMessage &root,
+                                                       const TeamChatMessageCursor &cursor);
+    QList<TeamChatMessage> teamDecodedMessages(const Rows &rows);
+
+public:
+    // ===================================================================
+    // Team chat read state and unread counts
+    // ===================================================================
+    // A message is read when team_chat_reads holds a receipt for it (the
+    // first read time is kept); the server sequence is never a reading
+    // position, since roots and replies share one sequence. Countable
+    // messages have a sequence, are not deleted and were not sent by the
+    // member; pending and own messages are never unread. Each new receipt
+    // also becomes a "read" attention record (a trigger).
+
+    // Receipts for the channel's roots with a sequence up to `upTo` (own and
+    // deleted roots included); replies keep their state.
+    void teamMarkChannelRead(const QString &channelID, qint64 upTo);
+    // Receipts for the countable messages among the ids that lie in the
+    // channel, all or none; returns how many were new.
+    qint64 teamMarkMessagesRead(const QStringList &messageIDs, const QString &channelID,
+                                const QString &selfMemberID, const QDateTime &at);
+    // Channel → unread roots and threaded replies, over live named channels.
+    QHash<QString, qint64> teamUnreadCounts(const QString &selfMemberID);
+    // Root → unread replies, in one channel.
+    QHash<QString, qint64> teamUnreadReplyCounts(const QString &channelID, const QString &selfMemberID);
+    // The sequence of the first listed root that is unread or has an unread
+    // reply.
+    std::optional<qint64> teamFirstUnreadRootSequence(const QString &channelID, const QString &selfMemberID);
+
+    // Receipt ids bound per statement.
+    static constexpr qsizetype teamReadReceiptChunk = 400;
+
+    // ===================================================================
+    // Team chat attention records
+    // ===================================================================
+    // team_chat_attention holds the member's private marks that follow the
+    // member across devices: "read" and "saved" (message ids, written by the
+    // triggers on team_chat_reads and team_chat_stars), "mute" (channel ids)
+    // and "follow" (thread roots). A record is pending until the server
+    // acknowledged it and blocked while the server says its target is
+    // unavailable. Records compare by (hlc, op id) as byte-wise text.
+
+    // The one-time migration of existing receipts, stars and legacy mutes.
+    void teamPrepareAttention(const QSet<QString> &legacyMutes);
+    // A local "mute" or "follow" (target 1 to 256 UTF-8 bytes), stamped later
+    // than every stored record; anything else is ignored.
+    void teamSetAttention(const QString &kind, const QString &targetID, bool value);
+    QSet<QString> teamAttentionIDs(const QString &kind);
+    // The pull cursor of the access `accessKey` describes; a new key
+    // restarts the pull from 0 and unblocks every record.
+    qint64 teamAttentionCursor(const QString &accessKey);
+    // At most teamAttentionBatchLimit pending, unblocked records whose
+    // channel is live and allowed; marks on messages the server has not
+    // ordered yet wait. Ordered by (hlc, op id).
+    QList<TeamAttentionRecord> teamAttentionBatch(const TeamSyncClient::MemberChannelAccess &channelAccess);
+    // Applies the answer to a push and, with a page, a pulled page (last
+    // writer wins); true, with nothing else applied, when the server's log
+    // was found reset (every record is pending again, cursor 0).
+    bool teamMergeAttention(const QList<TeamAttentionRecord> &records, const QStringList &acknowledged,
+                            const QStringList &unavailable, const std::optional<TeamAttentionPage> &page);
+    static std::optional<TeamAttentionRecord> teamAttentionRecord(const Row &row);
+
+    // An SQL condition and its bound values, to be joined with AND.
+    struct TeamSQLCondition
+    {
+        QByteArray sql;
+        Parameters parameters;
+    };
+    // Limits chat rows to the channels and conversations the access admits:
+    // ids beginning "dm:" or "group:" by the conversation list, any other by
+    // the mode (every channel, or the listed ones). `column` is a constant
+    // column expression of the caller, such as "c.id".
+    static TeamSQLCondition teamAllowedChannelSQL(const QByteArray &column,
+                                                  const TeamSyncClient::MemberChannelAccess &access);
+
+    static constexpr qint64 teamAttentionBatchLimit = 500;
+
+    // ===================================================================
+    // Team conversations and activity
+    // ===================================================================
+
+    // The member's conversations as the server last listed them
+    // (team_sync_meta "conversations"), replaced as a whole.
+    void teamStoreConversations(const QList<TeamConversation> &conversations);
+    // Empty when nothing is stored; a stored list that no longer decodes
+    // throws DecodingError.
+    QList<TeamConversation> teamStoredConversations();
+    // Messages that concern the member, newest first: mentions of the member
+    // and replies in threads the member follows, in live allowed channels,
+    // acknowledged, not the member's own. `filter` "mentions" or "threads"
+    // narrows; `limit` is clamped to 1…teamActivityMaxLimit.
+    QList<TeamChatActivityItem> teamActivity(const QString &selfMemberID, qint64 limit, qint64 offset,
+                                             const QString &filter, bool unreadOnly,
+                                             const TeamSyncClient::MemberChannelAccess &channelAccess);
+
+    static constexpr qint64 teamActivityMaxLimit = 100;
+
+    // ===================================================================
+    // Project-chat bindings
+    // ===================================================================
+    // addon_project_chat_bindings keeps one project-channel setup per
+    // (source key, account, server, workspace); a binding of a deleted private
+    // project is detached ("detached:" + its id as source key). The two
+    // tables are created on demand.
+
+    void projectChatEnsureSchema();
+    // The attached bindings of one workspace (of one channel when given); a
+    // payload that does not decode fails the call.
+    QList<ProjectChatBinding> projectChatBindings(const QString &accountID, const QString &serverURL,
+                                                  const QString &workspaceID,
+                                                  const std::optional<QString> &channelID);
+    // Stores the binding unless one exists for its source (or its id) and
+    // returns the stored one, carrying the given source.
+    ProjectChatBinding projectChatPrepareBinding(const ProjectChatBinding &binding);
+    // Writes the binding's payload to its row; a missing row changes nothing.
+    void projectChatSaveBinding(const ProjectChatBinding &binding);
+    ProjectChatOperationState projectChatOperationState(const QString &opID);
+    // Queues the link message (its id is its op id) only while the operation
+    // is not queued and no message of that id exists, so a restart never
+    // posts it twice.
+    void projectChatEnqueueLink(const TeamChatMessage &message, const QByteArray &opPayload,
+                                const QString &protectedChannelID);
+    // The unpushed operations held back because their binding's source is
+    // no longer usable: the channel creation and link message of each such
+    // binding and every unpushed operation that follows from them (same
+    // entity, or depending on an entity they create).
+    QSet<QString> projectChatPausedOperationIDs(bool includePrivate, bool includeShared);
+    // "1" for the empty set; otherwise a condition excluding the ids (bound
+    // as one JSON array, sorted). Refers to the outbox as "o".
+    static TeamSQLCondition projectChatOperationFilter(const QSet<QString> &pausedOperationIDs);
+
+private:
+    bool projectChatBindingIsLive(const ProjectChatBinding &binding, const QString &sourceKey, bool includePrivate,
+                                  bool includeShared);
+
+
+public:
+    // ===================================================================
+    // People and employment history
+    // ===================================================================
+    // The private roster: people, their mail addresses (each owned by one
+    // person, stored trimmed and lower-cased), custom columns with one value
+    // per person and column, superseded salary groups and employment periods.
+    // A person's position and salary group and the periods are two views of
+    // one history: editing the person records the change as periods, and
+    // editing a period copies the period covering today back into the person.
+    // Days are local "yyyy-MM-dd" texts; the period covering a day is the
+    // latest-starting (then latest created) one with start <= day <= end (an
+    // absent end is open). Refusals are StoreError::sqlite with their text.
+
+    // Every person by name (ASCII case ignored), with addresses (oldest
+    // first), custom values, and the count and latest arrival of mail from
+    // their addresses (blocked senders left out). Four queries in all.
+    QList<Person> people();
+    // The person, its addresses and, when it has an entry date and a position
+    // or salary group, its first employment period; one transaction. A taken
+    // id fails with SQLite's constraint message.
+    void addPerson(const Person &person);
+    // Saves only the fields changed between `original` and `person` over the
+    // stored record, so concurrent edits of other fields survive; custom
+    // values, sort order and mail figures are never written. Changed
+    // addresses of a person without an institute fill it from the institute
+    // suggester. Refusals: "cannot merge edits from a different person"
+    // (nothing read), "the person no longer exists".
+    void updatePerson(const Person &person, const Person &original);
+    // Saves the whole record as given (no merge); "the person no longer
+    // exists" when there is no row.
+    void updatePerson(const Person &person);
+    // "the person no longer exists" when no row changed.
+    void updatePersonPublicationAffiliations(const QString &id, const QString &text);
+    // An unknown id changes nothing.
+    void updatePersonPhoto(const QString &id, const std::optional<QByteArray> &photo);
+    // The person and every row keyed by it, in one transaction; its tasks stay
+    // without a person, grant assignments are not touched.
+    void deletePerson(const QString &id);
+
+    // Custom columns by position, then creation.
+    QList<PersonField> personFields();
+    // Id and position as given; neither is checked.
+    void addPersonField(const PersonField &field);
+    void renamePersonField(const QString &id, const QString &name);
+    // The column and all its values, in one transaction.
+    void deletePersonField(const QString &id);
+    // Stores the trimmed value; a value that trims to nothing removes it.
+    void setPersonFieldValue(const QString &personId, const QString &fieldId, const QString &value);
+
+    // Newest first (noted day, then creation).
+    QList<PersonSalaryEntry> personSalaryHistory(const QString &personId);
+    void deletePersonSalaryEntry(const QString &id);
+    // By start day, then creation.
+    QList<PersonRolePeriod> personRolePeriods(const QString &personId);
+    // Every period, by person, start day and creation.
+    QList<PersonRolePeriod> personRolePeriods();
+    // Inserts the period, or updates position, salary group and days of an
+    // existing id (its person and creation time stay); days are trimmed and a
+    // blank end is open. Then the period covering today is copied into
+    // `period.personId`. "employment period end must not precede its start"
+    // (nothing written) for a blank start or an end before the start.
+    void savePersonRolePeriod(const PersonRolePeriod &period);
+    // Deletes that person's period and copies the period now covering today
+    // into the person (unchanged when none does).
+    void deletePersonRolePeriod(const QString &id, const QString &personId);
+
+    // The institute to suggest for a person's addresses; the empty text for
+    // none.
+    using InstituteSuggester = std::function<QString(const QStringList &addresses)>;
+    // For this instance; without one the organisation's institute directory
+    // (InstituteDirectory::suggestedInstitute) answers.
+    void setInstituteSuggester(InstituteSuggester suggester);
+
+private:
+    // The people() assembly; with `id`, only that person.
+    QList<Person> peopleRecords(const std::optional<QString> &id);
+    static std::optional<PersonRolePeriod> rolePeriod(const Row &row);
+    // The row steps below run inside the caller's transaction.
+    // Saves every stored field of `person`, records the employment change and
+    // replaces the addresses; "the person no longer exists" without a row.
+    void updatePersonRows(const Person &person, const QDateTime &now);
+    void seedInitialRolePeriod(const Person &person, const QDateTime &now);
+    // Turns a change of position or salary group into closed and opened
+    // periods (same-day changes edit today's period in place).
+    void recordEmploymentTransition(const Person &person, PersonPosition previousPosition,
+                                    const QString &previousSalary, const std::optional<QDateTime> &previousEnteredAt,
+                                    const QDateTime &now);
+    void synchronizeCurrentEmployment(const QString &personId, const QDateTime &now);
+    // The person's addresses become `addresses` (trimmed, lower-cased, blanks
+    // dropped); an address another person owned moves to this one.
+    void replaceAddresses(const QString &personId, const QStringList &addresses, const QDateTime &now);
+    // The id and start day of the period covering `day`.
+    std::optional<Row> rolePeriodCovering(const QString &personId, const QString &day);
+
+    InstituteSuggester m_instituteSuggester;
+
+public:
+
+    // ===================================================================
+    // Person dates, groups and event people
+    // ===================================================================
+    // Labelled days of a person, the user's roster groups with hand-arranged
+    // members, and the people tagged on calendar events (whose title and
+    // start are cached at tagging time, since events are not stored here).
+    // Hand-arranged orders store each id's 0-based index in the given list,
+    // in one transaction; ids without a row change nothing. Persons and
+    // groups named by these rows are not checked.
+
+    struct NamedPersonDate
+    {
+        PersonDate date;
+        QString personName;
+        bool operator==(const NamedPersonDate &) const = default;
+    };
+
+    // By day.
+    QList<PersonDate> personDates(const QString &personId);
+    // Dates of existing people with fromDay <= day <= toDay, by day.
+    QList<NamedPersonDate> personDates(const QString &fromDay, const QString &toDay);
+    // A taken id fails with SQLite's constraint message.
+    void addPersonDate(const PersonDate &date);
+    void deletePersonDate(const QString &id);
+    // The people layer of the calendar in fromDay..toDay (both inclusive):
+    // dates ("milestone:<id>"), contract ends of limited contracts
+    // ("contract:<person>:<day>") and starts of employment periods
+    // ("role:<id>"), by day, then person name (locale-aware, case ignored);
+    // entries equal in both keep that order.
+    QList<PersonCalendarEntry> personCalendarEntries(const QString &fromDay, const QString &toDay);
+    void setPersonFieldOrder(const QStringList &ids);
+    void setPeopleSortOrder(const QStringList &ids);
+
+    // By position, then creation.
+    QList<PersonGroup> personGroups();
+    void addPersonGroup(const PersonGroup &group);
+    void renamePersonGroup(const QString &id, const QString &name);
+    // The group and its memberships, in one transaction; the people stay.
+    void deletePersonGroup(const QString &id);
+    // Group id → member person ids by slot, then creation; empty groups are
+    // absent.
+    QHash<QString, QStringList> personGroupMembers();
+    // Appends the person after the group's last slot; an existing membership
+    // keeps its slot.
+    void addPersonGroupMember(const QString &groupId, const QString &personId);
+    void removePersonGroupMember(const QString &groupId, const QString &personId);
+    void setPersonGroupMemberOrder(const QString &groupId, const QStringList &ids);
+
+    // Tagging again keeps the first tag's cached title and start.
+    void addEventPerson(const QString &eventId, const QString &personId, const QString &eventTitle,
+                        const std::optional<QDateTime> &eventStart);
+    void removeEventPerson(const QString &eventId, const QString &personId);
+    // Oldest tag first.
+    QStringList personIds(const QString &eventId);
+    // Latest cached start first, events without a start last.
+    QList<PersonMeeting> eventsForPerson(const QString &personId);
+
+private:
+    // Writes `column` = index for each listed id of `table` (fixed names).
+    void writeHandArrangedOrder(QByteArrayView updateStatement, const QStringList &ids);
+
+public:
+
+    // ===================================================================
+    // Task comments and attachments
+    // ===================================================================
+    // Comments are free text on a task or on its mail (email_id "" for a
+    // task without mail). Attachments are files added to a task or an event:
+    // a private copy below attachmentFiles() ("copy", rel_path) or a link to
+    // the user's own file ("link", bookmark and last path). A copy's file is
+    // never removed inside a transaction: purging its row queues the path in
+    // attachment_file_gc, and drainAttachmentFileGarbage removes the files
+    // after the commit. A path that another attachment row still names is
+    // neither queued nor removed, so a shared copy outlives the row deleted.
+
+    struct NewAttachment
+    {
+        std::optional<QString> todoId;
+        std::optional<QString> eventId;
+        AttachmentKind kind = AttachmentKind::copy;
+        QString filename;
+        QString contentType;
+        std::optional<qint64> size;
+        std::optional<QString> relPath;
+        std::optional<QByteArray> bookmark;
+        std::optional<QString> lastPath;
+        AttachmentOrigin origin = AttachmentOrigin::user;
+        bool operator==(const NewAttachment &) const = default;
+    };
+
+    // Stores the comment and its feedback row in one transaction and returns
+    // the mail id stored (the current id of `emailId`; "" stays "").
+    // "the message no longer exists" when the mail cannot be resolved.
+    QString addComment(const QString &emailId, const std::optional<QString> &todoId, const QString &text,
+                       const TodoFeedbackRecord &feedback);
+    // Oldest first; "" gives the comments of tasks without mail. "the message
+    // no longer exists" as for addComment.
+    QList<TodoComment> comments(const QString &emailId);
+    // A missing comment changes nothing.
+    void updateComment(qint64 id, const QString &text);
+    void deleteComment(qint64 id);
+
+    // Oldest first.
+    QList<AttachmentItem> attachmentsForTodo(const QString &todoId);
+    QList<AttachmentItem> attachmentsForEvent(const QString &eventId);
+    // File names containing `text` literally (ASCII case ignored), newest
+    // first, at most `limit`.
+    QList<AttachmentItem> attachmentsMatching(const QString &text, qint64 limit);
+    // Returns the new id. A copy needs a safe stored path ("invalid stored
+    // attachment path", checked before any write); a task id must name a
+    // task ("the task no longer exists"), which becomes the user's. A queued
+    // path that is attached again leaves the queue.
+    QString insertAttachment(const NewAttachment &attachment);
+    // Purge in one transaction; drain the queue afterwards.
+    void deleteAttachment(const QString &id);
+    void deleteEventAttachments(const QString &eventId);
+    // Queues a copied file whose row could not be stored; "invalid stored
+    // attachment path" for an unsafe path.
+    void enqueueAttachmentFileForCleanup(const QString &relPath);
+    // Removes the queued files through the attachment file remover, one
+    // journal row at a time; failures stay queued and are reported together
+    // as AttachmentFileCleanupError after every row was tried. Never call it
+    // inside a transaction.
+    void drainAttachmentFileGarbage();
+    // Empties the queue (after the caller removed every attachment file).
+    void clearAttachmentFileGarbageAfterRemovingAllFiles();
+    void updateAttachmentBookmark(const QString &id, const QByteArray &bookmark, const QString &lastPath);
+    // Task id → attachment rows, for tasks with any.
+    QHash<QString, qint64> attachmentCountsByTodo();
+
+    // Whether a stored copy's relative path is safe to use: at least two
+    // components, none empty, "." or "..", inside the attachment folder.
+    bool isSafeStoredAttachmentPath(const QString &relPath) const;
+
+private:
+    static AttachmentItem attachment(const Row &row);
+    // Inside the caller's transaction: deletes the rows matching `condition`
+    // (constant SQL over attachments, values bound in order) and queues the
+    // copies no remaining row names.
+    void purgeAttachments(QByteArrayView condition, const Parameters &values);
+
+public:
+
+    // ===================================================================
+    // Classifier training data and scores
+    // ===================================================================
+    // The spam and action classifiers learn from the user's verdicts: one
+    // training row per message (label, training text, and a snapshot of the
+    // message's embedding that outlives the message). Triggers renew a
+    // classifier's revision in the same statement as every insert, delete or
+    // effective label or text change of its table, so a score computed
+    // against an older revision is recognised and dropped. Scores are written
+    // only on messages without a verdict.
+
+    struct SpamLabelMutation
+    {
+        QString itemId; // as the caller knows it
+        SpamLabel label = SpamLabel::spam;
+        QString trainingText;
+        bool operator==(const SpamLabelMutation &) const = default;
+    };
+    struct ActionLabelMutation
+    {
+        QString itemId;
+        ActionLabel label = ActionLabel::actionRequired;
+        QString trainingText;
+        bool operator==(const ActionLabelMutation &) const = default;
+    };
+    struct SpamTrainingCounts
+    {
+        qint64 spam = 0;
+        qint64 ham = 0;
+        bool operator==(const SpamTrainingCounts &) const = default;
+    };
+    struct ActionTrainingCounts
+    {
+        qint64 action = 0;
+        qint64 noAction = 0;
+        bool operator==(const ActionTrainingCounts &) const = default;
+    };
+    struct SpamExemplarVectors
+    {
+        QList<EmbeddingVector> spam;
+        QList<EmbeddingVector> ham;
+        bool operator==(const SpamExemplarVectors &) const = default;
+    };
+    struct ActionExemplarVectors
+    {
+        QList<EmbeddingVector> action;
+        QList<EmbeddingVector> noAction;
+        bool operator==(const ActionExemplarVectors &) const = default;
+    };
+    struct IdentifiedVector
+    {
+        QString id;
+        EmbeddingVector vector;
+        bool operator==(const IdentifiedVector &) const = default;
+    };
+
+    // All verdicts in one transaction; every id is resolved first and one
+    // that resolves to nothing fails the call ("the message no longer
+    // exists") before anything is written.
+    void setSpamLabels(const QList<SpamLabelMutation> &mutations);
+    void setActionLabels(const QList<ActionLabelMutation> &mutations);
+    // The newest valid vectors per label in the space, at most
+    // `limitPerClass` each: a training row's snapshot when it is of the
+    // space, else its message's live vector there. None without a lock.
+    SpamExemplarVectors spamExemplarVectors(const EmbeddingSpaceIdentity &space, qint64 limitPerClass);
+    ActionExemplarVectors actionExemplarVectors(const EmbeddingSpaceIdentity &space, qint64 limitPerClass);
+    // Read mail the user evidently accepted (see implicitHamEligibilitySQL),
+    // newest first. `excludingFolderKeys` are compared exactly.
+    QList<Email> implicitHamEmails(qint64 limit, const QStringList &excludingFolderKeys);
+    // The same mail's valid vectors in the space; the limit applies before
+    // invalid vectors are dropped.
+    QList<IdentifiedVector> implicitHamVectors(const EmbeddingSpaceIdentity &space, qint64 limit,
+                                               const QStringList &excludingFolderKeys);
+    SpamTrainingCounts spamTrainingCounts();
+    ActionTrainingCounts actionTrainingCounts();
+    // Newest verdict first, then id; unreadable rows are skipped.
+    QList<ClassifierTrainingExample<SpamLabel>> spamTrainingCorpus();
+    QList<ClassifierTrainingExample<ActionLabel>> actionTrainingCorpus();
+    // The corpus topped up with implicit ham towards twice as many ham as
+    // spam examples (at most `implicitHamCap`), with the spam revision.
+    ClassifierTrainingCorpus<SpamLabel> spamTrainingSnapshot(const QStringList &excludingFolderKeys,
+                                                             qint64 implicitHamCap);
+    ClassifierTrainingCorpus<ActionLabel> actionTrainingSnapshot();
+    // The revision of "spam" or "action"; "missing classifier training
+    // revision" when the row is missing or not text.
+    QString classifierTrainingRevision(const QString &kind);
+    // Removes the scores of messages without a verdict; "unknown classifier"
+    // for a kind other than "spam" or "action".
+    void clearClassifierScores(const QString &kind);
+    // Incoming mail without verdict and score of the classifier, by id, after
+    // `afterItemId` (text order) when given.
+    QList<Email> emailsForSpamScoringPage(const std::optional<QString> &afterItemId, qint64 limit);
+    QList<Email> emailsForActionScoringPage(const std::optional<QString> &afterItemId, qint64 limit);
+    // Message id → score (0…1), written in one transaction on messages
+    // without a verdict; nothing is written, without error, when
+    // `expectedTrainingRevision` is no longer the stored one. A spam score of
+    // at least spamSuspicionThreshold marks the message suspected for good.
+    void setSpamScores(const QHash<QString, double> &scores, const std::optional<QString> &expectedTrainingRevision);
+    void setActionScores(const QHash<QString, double> &scores,
+                         const std::optional<QString> &expectedTrainingRevision);
+
+    // The training text of a message: "from: <name> <address>\nsubject:
+    // <subject>\n" and the first trainingTextBodyLength grapheme clusters of
+    // the body.
+    static QString classifierTrainingText(const QString &fromName, const QString &fromEmail, const QString &subject,
+                                          const QString &body);
+
+    static constexpr double spamSuspicionThreshold = 0.8;
+    static constexpr qsizetype trainingTextBodyLength = 1500;
+
+private:
+    enum class TrainingTable { spam, action };
+
+    // Row steps inside the caller's transaction; `itemId` is already current.
+    void setSpamLabelRow(const QString &itemId, SpamLabel label, const QString &trainingText, const QDateTime &now);
+    void setActionLabelRow(const QString &itemId, ActionLabel label, const QString &trainingText,
+                           const QDateTime &now);
+    void clearActionLabelRow(const QString &itemId);
+    // Label raw text → vectors.
+    QHash<QString, QList<EmbeddingVector>> exemplarVectors(TrainingTable table, const EmbeddingSpaceIdentity &space,
+                                                           qint64 limitPerClass);
+    // The implicit-ham condition over emails aliased m, ending in a NOT IN of
+    // `excludedFolderCount` placeholders when there are any.
+    static QByteArray implicitHamEligibilitySQL(qsizetype excludedFolderCount);
+    QList<Email> scoringPage(TrainingTable table, const std::optional<QString> &afterItemId, qint64 limit);
+    void setScores(TrainingTable table, const QHash<QString, double> &scores,
+                   const std::optional<QString> &expectedTrainingRevision);
+
+public:
+
+    // ===================================================================
+    // Mail embeddings
+    // ===================================================================
+    // At most one vector per message (embeddings), stored as packed
+    // little-endian floats with the space it belongs to and its dimension.
+    // Every space is locked to one dimension (embedding_spaces): a batch of
+    // another dimension is refused as a whole with
+    // EmbeddingDimensionMismatchError, so vectors of different shapes are
+    // never mixed. Readers join the lock and check every stored vector
+    // (validStoredEmbeddingVector); rows of the empty space belong to none.
+    // Mail from blocked senders is left out of every reader.
+
+    struct EmbeddingInput
+    {
+        Email snapshot; // the message as it was embedded
+        EmbeddingVector vector;
+        bool operator==(const EmbeddingInput &) const = default;
+    };
+    struct EmbeddingCoverage
+    {
+        qint64 indexed = 0;
+        qint64 total = 0;
+        bool operator==(const EmbeddingCoverage &) const = default;
+    };
+    struct SemanticMatch
+    {
+        QString id;
+        double similarity = 0.0;
+        bool operator==(const SemanticMatch &) const = default;
+    };
+
+    // Applies the profile's storage policy (unusable vectors are dropped),
+    // keeps the vectors of messages still as embedded (same change key and
+    // body, incoming, sender not blocked), locks the space, stores them and
+    // refreshes the messages' training snapshots, in one transaction; returns
+    // the ids stored. EmbeddingDimensionMismatchError stores nothing.
+    QSet<QString> saveEmbeddings(const QList<EmbeddingInput> &inputs, const EmbeddingProfile &profile);
+    // Incoming mail received at or after `receivedSince`, and how much of it
+    // has a well-formed vector in the space.
+    EmbeddingCoverage embeddingCoverage(const EmbeddingSpaceIdentity &space, const QDateTime &receivedSince);
+    // That mail without a well-formed vector, newest first.
+    QList<Email> emailsNeedingEmbeddings(const EmbeddingSpaceIdentity &space, const QDateTime &receivedSince,
+                                         qint64 limit);
+    // The `limit` messages most similar (cosine) to `query`, at or above
+    // `threshold`, by similarity, then id. Streams the space's rows; throws
+    // CancellationError when `cancellation` is cancelled (checked at the start
+    // and after every row).
+    QList<SemanticMatch> semanticMatches(const EmbeddingVector &query, const EmbeddingSpaceIdentity &space,
+                                         qint64 limit, double threshold,
+                                         const CancellationToken *cancellation = nullptr);
+    // Valid vectors of the listed messages in the space; 500 ids per query.
+    QHash<QString, EmbeddingVector> embeddingVectors(const QStringList &ids, const EmbeddingSpaceIdentity &space);
+    // Vectors of messages the user confirmed as tasks (feedback neither
+    // reversed nor followed by an unreversed dismissal), newest first.
+    QList<EmbeddingVector> positiveExampleVectors(const EmbeddingSpaceIdentity &space, qint64 limit);
+
+private:
+    // Inside the save's transaction: refuses vectors of more than one length
+    // or of a length other than the profile's or the existing lock, and
+    // writes the lock.
+    void lockEmbeddingDimensions(const EmbeddingProfile &profile, const QList<EmbeddingVector> &vectors,
+                                 const QDateTime &now);
+    // Copies the message's current embedding (whatever its space) into its
+    // training row of `table`, when it has one.
+    void snapshotTrainingVector(TrainingTable table, const QString &itemId);
+    // The vector of a row when `dims` equals `lockedDims`, is positive and
+    // below 2^61, `vector` is a blob of exactly 4 bytes per dimension and the
+    // values are valid; none otherwise.
+    static std::optional<EmbeddingVector> validStoredEmbeddingVector(const SQLValue &dims, const SQLValue &vector,
+                                                                     const SQLValue &lockedDims);
+
+public:
+
+    // ===================================================================
+    // Person suggestions and mail contacts
+    // ===================================================================
+    // Two tallies recomputed from emails on every call: received mail by
+    // sender (blocked senders left out), sent mail by recipient. A dismissed
+    // suggestion stays dismissed for good.
+
+    // Correspondents who are neither people's addresses nor dismissed, with
+    // at least one sent or three received messages, by 3 × sent + received
+    // (then address); at most `limit`.
+    QList<PersonSuggestion> personSuggestions(qint64 limit);
+    void dismissPersonSuggestion(const QString &address);
+    // Every correspondent, weighted 3 × sent + min(received, 50), by weight,
+    // then last contact (then address); at most `limit`.
+    QList<MailContact> mailContacts(qint64 limit);
+
+private:
+    struct CorrespondentTally;
+    // Tallies keyed by lower-cased address, `excluded` addresses left out.
+    QHash<QString, CorrespondentTally> correspondentTallies(const QSet<QString> &excluded);
+
+public:
+    // ===================================================================
+    // Reply templates and entity references
+    // ===================================================================
+    // reply_templates holds the user's canned texts; entity_references the
+    // typed links (mentions) from a note, task or event to a person, task,
+    // grant or message. A link is written only while both of its ends exist,
+    // checked inside the writing transaction; triggers remove the links of a
+    // deleted note, task, message, person or grant. Events live outside this
+    // database: their links go only through deleteEntityReferences.
+
+    // By position, then name ignoring case.
+    QList<ReplyTemplate> replyTemplates();
+    // Upsert on id; created_at keeps the first save's time.
+    void saveReplyTemplate(const ReplyTemplate &replyTemplate);
+    // An unknown id is no error.
+    void deleteReplyTemplate(const QString &id);
+    // The links of the owners, oldest first, then by id; rows of kinds this
+    // version does not know are skipped. No ids: nothing, without a query.
+    QList<EntityReference> entityReferences(EntityReferenceOwnerKind ownerKind, const QStringList &ownerIds);
+    // Checks both ends and stores the link; a message target is stored and
+    // returned under the message's current item id. Linking an owner to the
+    // same target again keeps the row and its place, with the new id and label.
+    EntityReference saveEntityReference(const EntityReference &reference);
+    // Replaces every link of one owner, all or nothing; returns the stored
+    // links in list order. Each entry is written with its own owner fields.
+    QList<EntityReference> replaceEntityReferences(EntityReferenceOwnerKind ownerKind, const QString &ownerId,
+                                                   const QList<EntityReference> &references);
+    // One statement, no transaction of its own.
+    void deleteEntityReferences(EntityReferenceOwnerKind ownerKind, const QString &ownerId);
+
+    // Owner ids bound per statement when links are read.
+    static constexpr qsizetype entityReferenceOwnerChunkSize = 500;
+
+private:
+    // Inside the caller's transaction. Refusals, as StoreError::sqlite: "The
+    // referenced task no longer exists", "The referencing note no longer
+    // exists", "The referenced email no longer exists", "The referenced
+    // project no longer exists", "The referenced person no longer exists".
+    EntityReference saveEntityReferenceRow(const EntityReference &reference);
+
+public:
+    // ===================================================================
+    // Notes
+    // ===================================================================
+    // notes holds the private notebook. A note without parent_id is a thread
+    // root (or another top-level note); entries nest below it at any depth.
+    // week_start (the Monday of the ISO week) and day are the caller's
+    // "yyyy-MM-dd" keys. A note is unresolved while its status is "open" or
+    // "question", it is not archived and its text is not blank. created_at
+    // never changes after the first save. Id lists are bound noteIdChunkSize
+    // per statement.
+
+    struct NoteWeekActivity
+    {
+        qint64 written = 0; // notes of the week with text
+        qint64 open = 0;    // of those, unresolved
+        bool operator==(const NoteWeekActivity &) const = default;
+    };
+    struct QuickCaptureResult
+    {
+        NoteItem note;
+        NoteItem thread; // the target thread, or the new note as a new thread
+        bool operator==(const QuickCaptureResult &) const = default;
+    };
+
+    std::optional<NoteItem> note(const QString &id);
+    // By position.
+    QList<NoteItem> notes(const QString &weekStart);
+    // Latest change first, then by position.
+    QList<NoteItem> allNotes();
+    // Every descendant of the root at any depth (not the root), oldest first,
+    // then by id.
+    QList<NoteItem> noteThreadEntries(const QString &rootID);
+    // Notes whose text or body contains `text` literally ("%", "_" and "\"
+    // are no wildcards; ASCII letters match in either case), newest week
+    // first, then by position. An empty text matches every note.
+    QList<NoteItem> notesMatching(const QString &text, qint64 limit);
+    // Unresolved notes by week, day and position; with `before`, only of
+    // weeks starting before that key.
+    QList<NoteItem> openNotes(const std::optional<QString> &before, qint64 limit);
+    qint64 openNoteCount();
+    NoteWeekActivity noteWeekActivity(const QString &weekStart);
+    // Notes owning a reference to the target, latest day first, then by position.
+    QList<NoteItem> notesReferencing(EntityReferenceTargetKind targetKind, const QString &targetId, qint64 limit);
+    // Day → notes of that day, fromDay..toDay inclusive; week notes never count.
+    QHash<QString, qint64> noteCountsByDay(const QString &fromDay, const QString &toDay);
+    std::optional<QString> noteWeekSummary(const QString &weekStart);
+    // Upsert; updated_at becomes now.
+    void saveNote(const NoteItem &note);
+    // In one transaction: the new note goes last into the target thread, or,
+    // without one, last among the day's top-level notes as a new thread. Its
+    // dates hold `createdAt`; the stored updated_at is now.
+    // StoreError::noteThreadUnavailable when the target is missing, a reply or
+    // archived.
+    QuickCaptureResult appendQuickCaptureNote(const QString &id, const QString &text, const QString &weekStart,
+                                              const QString &day, const std::optional<QString> &targetThreadID,
+                                              const QDateTime &createdAt);
+    // Also sets updated_at to now. A missing note changes nothing.
+    void setNoteStatus(const QString &id, NoteStatus status);
+    // updated_at stays. The chunks run without a common transaction.
+    void setNotesArchived(const QStringList &ids, bool archived);
+    // Deletes the notes with all their descendants, in one transaction.
+    void deleteNotes(const QStringList &ids);
+
+    static constexpr qsizetype noteIdChunkSize = 500;
+
+private:
+    static NoteItem noteItem(const Row &row);
+    // One upsert; runs inside the caller's transaction where one is open.
+    void saveNoteRow(const NoteItem &note, double updatedAt);
+    // The roots that exist and all their descendants, each once, in no
+    // particular order; a cycle of parent links ends the walk.
+    QStringList noteDescendantIDs(const QStringList &rootIDs);
+
+public:
+    // ===================================================================
+    // Notepad sections
+    // ===================================================================
+    // notepad_sections groups thread roots; notepad_section_threads files a
+    // root into at most one section. Memberships of deleted roots stay behind
+    // and every reader ignores them. Archived sections stay listed and keep
+    // their threads but take no new ones. A section made for an add-on
+    // resource keeps its source (source_json, unique source_key), so one
+    // source has at most one section.
+
+    // Archived ones included; by position, then title, then id.
+    QList<NotepadSection> notepadSections();
+    // Root id → section id, for existing top-level roots in existing sections.
+    QHash<QString, QString> notepadSectionMembership();
+    // NotepadSectionError::emptyTitle for a blank title;
+    // AddonResourceError::sourceUnavailable for a "grant" source outside the
+    // private scope or without its grant, and a "teamProject" source outside
+    // a lab scope or whose project is gone. An existing section of the same
+    // source is returned unchanged instead of a new one.
+    NotepadSection createNotepadSection(const QString &title, const QString &description,
+                                        const std::optional<AddonResourceSource> &source);
+    // Writes title (trimmed), description, position and archive state. A
+    // given section without source drops the stored one; with any source the
+    // stored one stays. emptyTitle, sectionUnavailable.
+    void updateNotepadSection(const NotepadSection &section);
+    // Files a thread root into an open section, or unfiles it without one.
+    // rootRequired for a missing note or a reply; sectionUnavailable.
+    void setNotepadSection(const QString &rootID, const std::optional<QString> &sectionID);
+    // Saves a thread root and files it, in one transaction; sectionUnavailable.
+    void saveNoteThread(const NoteItem &root, const QString &sectionID);
+    // The section's threads become unfiled; an unknown id is no error.
+    void removeNotepadSection(const QString &id);
+
+private:
+    static NotepadSection notepadSection(const Row &row);
+    // sectionUnavailable unless the section exists and is not archived.
+    void requireOpenNotepadSection(const QString &sectionID);
+    void fileNoteThreadRow(const QString &rootID, const QString &sectionID);
+    // Inside the grant rename's or deletion's transaction: re-point, or turn
+    // into plain sections, the sections of a private grant.
+    void notepadSectionsRenameGrant(const QString &from, const QString &to);
+    void notepadSectionsDetachGrant(const QString &id);
+
+public:
+    // ===================================================================
+    // Work sessions, Today dismissals and daily briefs
+    // ===================================================================
+    // work_sessions holds the work clock's stretches per local day; the
+    // running one has no ended_at. Every change runs in withEnabledWorkTime
+    // and fails with AddonError::disabled while "work-time" is off; reads
+    // first close stretches left running while it was off. Day keys are the
+    // caller's "yyyy-MM-dd" texts, compared as plain text.
+
+    struct BriefArrivalStats
+    {
+        qint64 arrived = 0;
+        qint64 forYou = 0; // of those, mail that asks something of the user
+        bool operator==(const BriefArrivalStats &) const = default;
+    };
+
+    // A new running stretch (the store does not refuse a second one).
+    WorkSession startWorkSession(const QString &day, const QDateTime &startedAt);
+    // The latest started running stretch.
+    std::optional<WorkSession> runningWorkSession();
+    void endWorkSession(const QString &id, const QDateTime &endedAt, bool isDayEnd);
+    // By start.
+    QList<WorkSession> workSessions(const QString &day);
+    // Day → worked seconds, a running stretch counted up to `now`, a stretch
+    // ending before its start as 0; days without stretches are absent.
+    // AddonError::invalidDate for an invalid `now`.
+    QHash<QString, double> workSessionDayTotals(const QString &fromDay, const QString &toDay, const QDateTime &now);
+    // A day stopped for today becomes paused.
+    void reopenWorkDay(const QString &day);
+    // The day's last ended stretch carries the day's end; none: nothing.
+    void markWorkDayEnded(const QString &day);
+    // Corrects a start, keeping the first recorded one in
+    // original_started_at; StoreError::invalidStartTime when the stretch
+    // ended at or before the new start. An unknown id changes nothing.
+    void updateWorkSessionStart(const QString &id, const QDateTime &startedAt);
+    QSet<QString> todayDismissedTodoIDs(const QString &day);
+    void setTodayTodoDismissed(const QString &id, const QString &day, bool dismissed);
+    // Items that do not decode read as none; the brief is still returned.
+    std::optional<DailyBrief> dailyBrief(const QString &day);
+    // The brief of the latest stored day before `before`.
+    std::optional<DailyBrief> latestDailyBrief(const QString &before);
+    // Upsert on day.
+    void saveDailyBrief(const DailyBrief &brief);
+    // Incoming mail that entered the store in [since, until), blocked senders
+    // left out.
+    qint64 briefArrivalsSinceCut(const QDateTime &since, const QDateTime &until);
+    // Incoming mail received in [since, until), blocked senders left out.
+    BriefArrivalStats briefArrivalStats(const QDateTime &since, const QDateTime &until);
+
+private:
+    // One transaction whose first step requires "work-time" enabled; the
+    // body gets the transaction's time in seconds since 1970.
+    void withEnabledWorkTime(const std::function<void(double now)> &body);
+    // Closes stretches left running while "work-time" is off;
+    // AddonError::invalidDate for an invalid time.
+    void normalizeDisabledWorkSessionsAt(const QDateTime &now);
+    static WorkSession workSession(const Row &row);
+    static DailyBrief dailyBriefFromRow(const Row &row, const QString &requestedDay);
+
+public:
+    // ===================================================================
+    // Grants and their parts
+    // ===================================================================
+    // grants holds the private projects keyed by their number; assignments,
+    // work packages, milestones, publications and documents join on
+    // grant_id. Tasks, notepad sections, project chat bindings, the link of a
+    // shared lab project and entity references name a grant by its number,
+    // so renameGrant and deleteGrant walk all of them in one transaction.
+
+    // Latest save first (never saved last), then by number.
+    QList<Grant> grants();
+    // One upsert; created_at keeps the first save's time. Nothing is checked.
+    void saveGrant(const Grant &grant);
+    // In one transaction: saves the grant and replaces its assignments. Each
+    // assignment is trimmed and checked; refusals (StoreError::sqlite): "grant
+    // personnel assignment needs a grant and person", "grant assignment end
+    // must not precede its start", "grant assignment effort must be between 1
+    // and 100 percent".
+    void saveGrant(const Grant &grant, const QList<GrantPersonAssignment> &assignments);
+    // Moves the grant and everything naming it to the new number; the same
+    // number writes nothing. "A grant with the number <to> already exists",
+    // "grant <from> no longer exists".
+    void renameGrant(const QString &from, const QString &to);
+    // Removes the grant with its parts and links: its tasks keep the number
+    // with an unavailable project link, its notepad sections become plain,
+    // its chat bindings are detached.
+    void deleteGrant(const QString &id);
+    // Dated ones by start day, undated last, then by creation.
+    QList<GrantPersonAssignment> grantPersonAssignments(const QString &grantId);
+
+    // The parts: single statements, nothing checked; saving moves a part to
+    // the grant its grantId names.
+    QList<GrantWorkPackage> grantWorkPackages(const QString &grantId); // by position
+    void saveWorkPackage(const GrantWorkPackage &workPackage);
+    void deleteWorkPackage(const QString &id);
+    QList<GrantMilestone> grantMilestones(const QString &grantId); // by day
+    void saveMilestone(const GrantMilestone &milestone);
+    void deleteMilestone(const QString &id);
+    QList<GrantPublication> grantPublications(const QString &grantId); // by position
+    void savePublication(const GrantPublication &publication);
+    void deletePublication(const QString &id);
+    QList<GrantDocument> grantDocuments(const QString &grantId); // by title
+    void saveDocument(const GrantDocument &document);
+    void deleteDocument(const QString &id);
+
+private:
+    void saveGrantRow(const Grant &grant, double now);
+    void upsertGrantPersonAssignment(const GrantPersonAssignment &assignment, double now);
+    // Inside the rename's or deletion's transaction. A binding payload that
+    // does not decode fails the whole operation.
+    void projectChatRenameGrant(const QString &from, const QString &to);
+    void projectChatDetachGrant(const QString &id);
+
+public:
+    // ===================================================================
+    // Add-on state, lab links and seminar talks
+    // ===================================================================
+    // addon_installations records which optional add-ons the account has
+    // switched on; addon_documents keeps each add-on's private records in
+    // the version of its document format. Every change of add-on data checks
+    // in its own transaction that the add-on is enabled; reading is always
+    // allowed. A document written by another format version is never
+    // overwritten or deleted. lab_link_favorites marks favourite links per
+    // scope ("private", or "lab:<workspace>:<member>").
+
+    // Enabled optional add-ons this version knows.
+    QSet<QString> addonEnabledIDs();
+    // AddonError::unknownAddon, includedAddon, invalidDate. Switching
+    // "work-time" off also ends its running stretch at `now`.
+    void addonSetEnabled(const QString &id, bool enabled, const QDateTime &now);
+    // By document id, each validated; the first bad row fails the call.
+    QList<AddonDocument> addonDocuments(const QString &addonID);
+    void saveAddonDocument(const AddonDocument &document);
+    // An unknown document id is no error.
+    void deleteAddonDocument(const QString &addonID, const QString &documentID);
+    // AddonError::invalidIdentifier for an invalid scope.
+    QSet<QString> labLinkFavoriteIDs(const QString &scope);
+    void setLabLinkFavorite(const QString &id, const QString &scope, bool favorite);
+    // By title (the locale's order, ignoring case), then id.
+    QList<LabLink> labLinks();
+    // Trims the texts, validates and saves the link as a "lab-links" document.
+    void saveLabLink(const LabLink &link);
+    // By start, then id.
+    QList<SeminarTalk> seminarTalks();
+    // Saves the normalised, validated talk as a "lab-seminars" document.
+    void saveSeminarTalk(const SeminarTalk &talk);
+
+    // "private", or "lab:" + workspace id + ":" + member id with both ids of
+    // ASCII letters, digits, "_" and "-".
+    static bool validLabLinkFavoriteScope(const QString &scope);
+
+private:
+    // AddonError::unknownAddon, includedAddon or disabled unless enabled.
+    void addonRequireEnabled(const QString &addonID);
+    // Refuses to touch a stored document of another format version.
+    void addonCheckExistingDocumentVersion(const QString &addonID, const QString &documentID);
+
+public:
+    // ===================================================================
+    // Sendable outbox operations
+    // ===================================================================
+
+    // How many pending operations may be pushed now: included features, not
+    // paused, within the member's channel access, not in an archived
+    // channel, board operations only to a server that runs boards, and
+    // neither blocked by a failure nor held for channel lifecycle support.
+    // With chat and a protected channel, first recomputes the lifecycle flags.
+    qint64 teamOutboxSendableCount(const TeamOutboxSendableQuery &query);
+    // created_at of those of the operations still pending (no order).
+    QList<QDateTime> teamOutboxCreationDates(const QStringList &opIDs);
+    // The channel-access condition on an outbox row aliased "o".
+    static TeamSQLCondition teamChannelAccessOutboxFilter(const TeamSyncClient::MemberChannelAccess &access);
+
+private:
+    // The recursive common table expression "lifecycle_blocked" (op_id,
+    // feature, entity_id, enqueue_order, blocks_children), to follow
+    // teamOutboxBlockedClosureSQL after a comma. Its one parameter is the
+    // server's lifecycle support: with 1 nothing is held.
+    static QByteArray teamOutboxLifecycleClosureSQL();
+
+public:
+
+    // ===================================================================
+    // Attachment metadata of checked message versions
+    // ===================================================================
+
+    // Writes the fetched attachment lists of the messages that have an
+    // expected change key and still are at it, in one immediate transaction
+    // (all or nothing); returns those messages. Messages without an expected
+    // key are skipped.
+    QSet<QString> setMailAttachmentMetadataBatch(const QMap<QString, QList<EWSAttachmentInfo>> &attachments,
+                                                 const QMap<QString, QString> &expectedChangeKeys);
 
 
 private:

@@ -82,20 +82,6 @@ std::optional<qint64> assignmentHistoryFloor(sqlite3 *db)
     return decimalInteger(rows.first().value(QStringLiteral("value")).textValue());
 }
 
-// The log epoch recorded for `workspaceID` ("<workspace>:<epoch>").
-std::optional<QString> teamLogEpoch(sqlite3 *db, const QString &workspaceID)
-{
-    const EmailStore::Rows rows =
-        EmailStore::query(db, "SELECT value FROM team_sync_meta WHERE key = 'log-epoch' LIMIT 1");
-    if (rows.isEmpty())
-        return std::nullopt;
-    const std::optional<QString> value = rows.first().value(QStringLiteral("value")).textValue();
-    const QString prefix = workspaceID + QLatin1Char(':');
-    if (!value || !value->startsWith(prefix) || value->size() == prefix.size())
-        return std::nullopt;
-    return value->mid(prefix.size());
-}
-
 QString privateExportStagingDirectory()
 {
     QByteArray pattern = PosixFile::nativePath(QDir::tempPath() + QStringLiteral("/quorvex-mail-export.XXXXXX"));

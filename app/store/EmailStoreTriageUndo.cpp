@@ -143,7 +143,7 @@ QString EmailStore::undoTriageVerdict(const QString &emailId, const QString &fro
             recordFeedbackRow(*createdTodoId, restoredRow(QString()), now);
             deleteTodoDependencies({*createdTodoId});
             run("DELETE FROM todos WHERE id = ?", {*createdTodoId});
-            TriageLabelRows::purgeTodoAttachments(m_db.get(), *createdTodoId, seconds(now));
+            purgeAttachments("todo_id = ?", {*createdTodoId});
         }
 
         for (const ResolvedSuggestion &suggestion : resolvedSuggestions) {

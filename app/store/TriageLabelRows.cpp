@@ -49,13 +49,4 @@ void clearActionLabel(sqlite3 *db, const QString &itemId)
     EmailStore::run(db, "DELETE FROM action_training WHERE item_id = ?", {itemId});
 }
 
-void purgeTodoAttachments(sqlite3 *db, const QString &todoId, double now)
-{
-    EmailStore::run(db,
-                    "INSERT OR IGNORE INTO attachment_file_gc (rel_path, queued_at) "
-                    "SELECT rel_path, ? FROM attachments WHERE todo_id = ? AND kind = 'copy' AND rel_path IS NOT NULL",
-                    {now, todoId});
-    EmailStore::run(db, "DELETE FROM attachments WHERE todo_id = ?", {todoId});
-}
-
 } // namespace TriageLabelRows

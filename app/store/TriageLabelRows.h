@@ -22,9 +22,5 @@ void setActionLabel(sqlite3 *db, const QString &itemId, ActionLabel label, const
 void setSpamLabel(sqlite3 *db, const QString &itemId, SpamLabel label, const QString &trainingText, double now);
 // Removes the mail's action verdict and its training row.
 void clearActionLabel(sqlite3 *db, const QString &itemId);
-// Deletes a task's attachment rows after queueing their stored copies in
-// attachment_file_gc; the files are removed when the queue is drained after
-// the commit, so a rollback loses none.
-void purgeTodoAttachments(sqlite3 *db, const QString &todoId, double now);
 
 } // namespace TriageLabelRows

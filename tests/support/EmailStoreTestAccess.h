@@ -42,4 +42,21 @@ public:
         return store.inTransaction(
             [&] { return store.reconcileMailAttachments(emailId, attachments, expectedChangeKey); });
     }
+
+    // Queues one collaboration operation as the entity operations do, in a
+    // transaction of its own.
+    static bool enqueueOutboxOperation(EmailStore &store, const TeamOutboxOperation &operation,
+                                       TeamOutboxConflict onConflict = TeamOutboxConflict::fail)
+    {
+        std::lock_guard lock(store.m_mutex);
+        return store.inTransaction([&] { return store.teamEnqueueOutboxOperation(operation, onConflict); });
+    }
+
+    // The chat merges that pulled pages run, each in a transaction of its own.
+    static bool reduceChannelMutation(EmailStore &store, const TeamChannelMutation &mutation,
+                                      const std::optional<QString> &protectedChannelID)
+    {
+        std::lock_guard lock(store.m_mutex);
+        return store.inTransaction([&] { return store.teamReduceChannelMutation(mutation, protectedChannelID); });
+    }
 };

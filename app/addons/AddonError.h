@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The add-on framework's refusals, each with the sentence shown to the user.
+class AddonError : public std::exception
+{
+public:
+    enum class Kind {
+        unknownAddon,
+        unsupportedDocumentVersion,
+        includedAddon,
+        disabled,
+        unsavedNotes,
+        documentsUnavailable,
+        invalidDocument,
+        invalidIdentifier,
+        titleRequired,
+        presenterRequired,
+        invalidDuration,
+        invalidDate,
+        invalidSlideLink,
+        invalidAttachment,
+        duplicateAttachment,
+    };
+
+    // An add-on id this version does not register.
+    static AddonError unknownAddon(const QString &addonID);
+    // A stored document written by another version of its format.
+    static AddonError unsupportedDocumentVersion(int version);
+    explicit AddonError(Kind kind);
+
+    Kind kind() const { return m_kind; }
+    // The payload of unknownAddon (empty otherwise).
+    QString addonID() const { return m_addonID; }
+    // The payload of unsupportedDocumentVersion (0 otherwise).
+    int version() const { return m_version; }
+
+    QString localizedDescription() const;
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    AddonError(Kind kind, QString addonID, int version);
+
+    Kind m_kind;
+    QString m_addonID;
+    int m_version = 0;
+    QByteArray m_what;
+};
