@@ -7,8 +7,54 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     , m_localMutationQueue(new LocalMutationQueue(this))
 {
     // ==== Feature construction (every feature exists before any restores) ====
+    m_accountConnection = std::make_unique<AccountConnectionState>(*this);
+    m_credentials = std::make_unique<CredentialState>(*this);
+    m_accountSession = std::make_unique<AccountSessionState>(*this);
+    m_assistantSettings = std::make_unique<AssistantSettingsState>(*this);
+    m_assistantConsent = std::make_unique<AssistantConsentState>(*this);
+    m_assistantConnectionTest = std::make_unique<AssistantConnectionTest>(*this);
+    m_messageSummaries = std::make_unique<MessageSummaryState>(*this);
+    m_navigation = std::make_unique<NavigationState>(*this);
+    m_sidebarLayout = std::make_unique<SidebarLayoutState>(*this);
+    m_appearance = std::make_unique<AppearanceState>(*this);
+    m_keyboardSettings = std::make_unique<KeyboardSettingsState>(*this);
+    m_projects = std::make_unique<ProjectsState>(*this);
+    m_addons = std::make_unique<AddonsState>(*this);
+    m_addonFeatures = std::make_unique<AddonFeaturesState>(*this);
+    m_assistantPresentation = std::make_unique<AssistantPresentationState>(*this);
+    m_accountStore = AccountStore::forState(*this);
+    m_mailView = std::make_unique<MailViewState>(*this);
+    m_folderScopes = std::make_unique<FolderScopeState>(*this);
+    m_tags = std::make_unique<TagState>(*this);
+    m_notificationSettings = std::make_unique<NotificationSettingsState>(*this);
+    m_classifierSettings = std::make_unique<ClassifierSettingsState>(*this);
+    m_mailSyncStatus = std::make_unique<MailSyncStatusState>(*this);
+    m_mailSyncDriver = std::make_unique<MailSyncDriver>(*this);
+    m_backgroundMailIntelligence = std::make_unique<BackgroundMailIntelligence>(*this);
+    m_reviewQueueLoader = std::make_unique<ReviewQueueLoader>(*this);
+    m_classifierTraining = std::make_unique<MailClassifierTraining>(*this);
 
     // ==== Restoring persisted values, in the order the groups are read ====
+    // The account connection first: it reads the user name and the password,
+    // and decides whether the storage disclosure holds back every secret.
+    m_accountConnection->restore();
+    m_accountSession->restore();
+    // Before the consent: a repaired configuration voids the approvals.
+    m_assistantSettings->restore();
+    m_assistantConsent->restore();
+    m_appearance->restore();
+    m_assistantPresentation->restore();
+    m_keyboardSettings->restore();
+    m_tags->restore();
+    m_folderScopes->restore();
+    m_mailSyncStatus->restore();
+    m_classifierSettings->restore();
+    m_notificationSettings->restore();
+    // The sidebar layout and the last space go through their setters and are
+    // written straight back; the space reads the collaboration session, so
+    // these come after every other group.
+    m_sidebarLayout->restore();
+    m_navigation->restore();
 }
 
 AppState::~AppState() = default;
@@ -19,4 +65,10 @@ void AppState::invalidateAccountSession()
         return;
     m_sessionBoundary.isActive = false;
     emit accountSessionEnded();
+}
+
+void AppState::reactivateAccountSessionAfterFailedSwitch()
+{
+    m_sessionBoundary.isActive = true;
+    emit accountSessionReactivated();
 }

@@ -1,9 +1,35 @@
 #pragma once
 
+#include "ai/BackgroundMailIntelligence.h"
+#include "classifiers/MailClassifierTraining.h"
+#include "mail/ReviewQueueLoader.h"
+#include "state/AccountConnectionState.h"
 #include "state/AccountSessionBoundary.h"
+#include "state/AccountSessionState.h"
+#include "state/AccountStore.h"
+#include "state/AddonFeaturesState.h"
+#include "state/AddonsState.h"
 #include "state/AppStateBinding.h"
+#include "state/AppearanceState.h"
+#include "state/AssistantConnectionTest.h"
+#include "state/AssistantConsentState.h"
+#include "state/AssistantPresentationState.h"
+#include "state/AssistantSettingsState.h"
+#include "state/ClassifierSettingsState.h"
+#include "state/CredentialState.h"
+#include "state/FolderScopeState.h"
+#include "state/KeyboardSettingsState.h"
 #include "state/LocalMutationQueue.h"
+#include "state/MailSyncStatusState.h"
+#include "state/MailViewState.h"
+#include "state/MessageSummaryState.h"
+#include "state/NavigationState.h"
+#include "state/NotificationSettingsState.h"
 #include "state/ObservableProperty.h"
+#include "state/ProjectsState.h"
+#include "state/SidebarLayoutState.h"
+#include "state/TagState.h"
+#include "sync/MailSyncDriver.h"
 
 #include <QObject>
 
@@ -41,13 +67,19 @@ public:
     UserDefaults &sharedDefaults() { return m_binding.sharedDefaults; }
     UserDefaults &standardDefaults() { return m_binding.standardDefaults; }
     QUuid accountProfileID() const { return m_binding.accountProfileID; }
+    const MailAccountPaths &accountPaths() const { return m_binding.accountPaths; }
     const std::optional<QString> &accountInitializationError() const { return m_binding.accountInitializationError; }
     bool isStandaloneDemoMode() const { return m_binding.isStandaloneDemoMode; }
     bool isDemo() const { return m_binding.isDemo; }
     Clock &clock() const { return *m_binding.clock; }
     std::shared_ptr<Clock> sharedClock() const { return m_binding.clock; }
+    std::shared_ptr<DelayScheduler> delayScheduler() const { return m_binding.delayScheduler; }
     // Null only in tests that touch no secret.
     CredentialStorage *credentialStorage() const { return m_binding.credentialStorage; }
+    // Null only in tests that use no account registry.
+    MailAccountRegistry *accountRegistry() const { return m_binding.accountRegistry; }
+    std::shared_ptr<LanguageModelService> languageModels() const { return m_binding.languageModels; }
+    LocalModelRuntime &localModelRuntime() const { return *m_binding.localModelRuntime; }
 
     // ==== Session ====
     const AccountSessionBoundary &accountSessionBoundary() const { return m_sessionBoundary; }
@@ -56,8 +88,14 @@ public:
     {
         return m_sessionBoundary.isActive && captured.id == m_sessionBoundary.id;
     }
-    // Ends the session for good: work that captured it applies nothing more.
+    // Ends the session before an account switch: work that captured it
+    // applies nothing more (owners of session-bound access and discoveries
+    // react to accountSessionEnded()).
     void invalidateAccountSession();
+    // Revives the same session (same id) when a prepared switch or demo
+    // deletion failed and this state stays in use; stamps captured before the
+    // switch match again.
+    void reactivateAccountSessionAfterFailedSwitch();
 
     ObservableProperty<CredentialStorageMode> credentialStorageMode;
     ObservableProperty<bool> requiresCredentialStorageDisclosure{false};
@@ -65,10 +103,44 @@ public:
     LocalMutationQueue &localMutationQueue() { return *m_localMutationQueue; }
 
     // ==== Features ====
+    AccountConnectionState &accountConnection() { return *m_accountConnection; }
+    const AccountConnectionState &accountConnection() const { return *m_accountConnection; }
+    CredentialState &credentials() { return *m_credentials; }
+    const CredentialState &credentials() const { return *m_credentials; }
+    AccountSessionState &accountSession() { return *m_accountSession; }
+    const AccountSessionState &accountSession() const { return *m_accountSession; }
+    AssistantSettingsState &assistantSettings() { return *m_assistantSettings; }
+    const AssistantSettingsState &assistantSettings() const { return *m_assistantSettings; }
+    AssistantConsentState &assistantConsent() { return *m_assistantConsent; }
+    const AssistantConsentState &assistantConsent() const { return *m_assistantConsent; }
+    AssistantConnectionTest &assistantConnectionTest() { return *m_assistantConnectionTest; }
+    MessageSummaryState &messageSummaries() { return *m_messageSummaries; }
+    NavigationState &navigation() { return *m_navigation; }
+    SidebarLayoutState &sidebarLayout() { return *m_sidebarLayout; }
+    AppearanceState &appearance() { return *m_appearance; }
+    KeyboardSettingsState &keyboardSettings() { return *m_keyboardSettings; }
+    ProjectsState &projects() { return *m_projects; }
+    AddonsState &addons() { return *m_addons; }
+    AddonFeaturesState &addonFeatures() { return *m_addonFeatures; }
+    AssistantPresentationState &assistantPresentation() { return *m_assistantPresentation; }
+    AccountStore &accountStore() { return *m_accountStore; }
+    MailViewState &mailView() { return *m_mailView; }
+    FolderScopeState &folderScopes() { return *m_folderScopes; }
+    TagState &tags() { return *m_tags; }
+    NotificationSettingsState &notificationSettings() { return *m_notificationSettings; }
+    ClassifierSettingsState &classifierSettings() { return *m_classifierSettings; }
+    MailSyncStatusState &mailSyncStatus() { return *m_mailSyncStatus; }
+    MailSyncDriver &mailSyncDriver() { return *m_mailSyncDriver; }
+    BackgroundMailIntelligence &backgroundMailIntelligence() { return *m_backgroundMailIntelligence; }
+    ReviewQueueLoader &reviewQueueLoader() { return *m_reviewQueueLoader; }
+    MailClassifierTraining &classifierTraining() { return *m_classifierTraining; }
 
 signals:
     // The session was invalidated (account switch being prepared).
     void accountSessionEnded();
+    // The session was revived after a failed switch: discoveries started
+    // before it advance their generations and drop their results.
+    void accountSessionReactivated();
 
 private:
     AppStateBinding m_binding;
@@ -76,4 +148,30 @@ private:
     LocalMutationQueue *m_localMutationQueue;
 
     // ==== Feature members ====
+    std::unique_ptr<AccountConnectionState> m_accountConnection;
+    std::unique_ptr<CredentialState> m_credentials;
+    std::unique_ptr<AccountSessionState> m_accountSession;
+    std::unique_ptr<AssistantSettingsState> m_assistantSettings;
+    std::unique_ptr<AssistantConsentState> m_assistantConsent;
+    std::unique_ptr<AssistantConnectionTest> m_assistantConnectionTest;
+    std::unique_ptr<MessageSummaryState> m_messageSummaries;
+    std::unique_ptr<NavigationState> m_navigation;
+    std::unique_ptr<SidebarLayoutState> m_sidebarLayout;
+    std::unique_ptr<AppearanceState> m_appearance;
+    std::unique_ptr<KeyboardSettingsState> m_keyboardSettings;
+    std::unique_ptr<ProjectsState> m_projects;
+    std::unique_ptr<AddonsState> m_addons;
+    std::unique_ptr<AddonFeaturesState> m_addonFeatures;
+    std::unique_ptr<AssistantPresentationState> m_assistantPresentation;
+    std::shared_ptr<AccountStore> m_accountStore;
+    std::unique_ptr<MailViewState> m_mailView;
+    std::unique_ptr<FolderScopeState> m_folderScopes;
+    std::unique_ptr<TagState> m_tags;
+    std::unique_ptr<NotificationSettingsState> m_notificationSettings;
+    std::unique_ptr<ClassifierSettingsState> m_classifierSettings;
+    std::unique_ptr<MailSyncStatusState> m_mailSyncStatus;
+    std::unique_ptr<MailSyncDriver> m_mailSyncDriver;
+    std::unique_ptr<BackgroundMailIntelligence> m_backgroundMailIntelligence;
+    std::unique_ptr<ReviewQueueLoader> m_reviewQueueLoader;
+    std::unique_ptr<MailClassifierTraining> m_classifierTraining;
 };

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "accounts/MailAccountPaths.h"
+#include "ai/LanguageModelService.h"
+#include "ai/LocalModelRuntime.h"
 #include "platform/Clock.h"
+#include "platform/DelayScheduler.h"
 #include "platform/UserDefaults.h"
 #include "secrets/CredentialStorageMode.h"
 
@@ -11,6 +15,7 @@
 #include <optional>
 
 class CredentialStorage;
+class MailAccountRegistry;
 
 // What a state is bound to for its whole life: the account it serves, the
 // three settings stores and the services it reads time and secrets from.
@@ -35,6 +40,9 @@ struct AppStateBinding
     UserDefaults standardDefaults;
 
     QUuid accountProfileID;
+    // File locations of the account (database, attachments, classifier
+    // models); empty paths in tests that open no store.
+    MailAccountPaths accountPaths;
     std::optional<QString> accountInitializationError;
     bool isStandaloneDemoMode = false;
     bool isDemo = false;
@@ -42,5 +50,14 @@ struct AppStateBinding
     CredentialStorageMode credentialStorageMode = CredentialStorageMode::keychain;
     // Not owned; null in tests that touch no secret.
     CredentialStorage *credentialStorage = nullptr;
+    // Not owned: the registry the account was chosen from (its profile gives
+    // the connection settings). Null in tests that use no registry.
+    MailAccountRegistry *accountRegistry = nullptr;
+    // The language-model requests and the local model runtime; until the real
+    // ones are installed, stand-ins that send nothing and offer no model.
+    std::shared_ptr<LanguageModelService> languageModels = LanguageModelService::unavailable();
+    std::shared_ptr<LocalModelRuntime> localModelRuntime = LocalModelRuntime::unavailable();
     std::shared_ptr<Clock> clock = Clock::system();
+    // Pauses before debounced and delayed work; tests move them by hand.
+    std::shared_ptr<DelayScheduler> delayScheduler = DelayScheduler::system();
 };

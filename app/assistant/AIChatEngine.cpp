@@ -1,0 +1,11 @@
+#include "assistant/AIChatEngine.h"
+
+AIChatEngine::AIChatEngine(AppState &appState)
+    : m_appState(appState)
+{
+}
+
+void AIChatEngine::clear()
+{
+    ++m_resetCount;
+}

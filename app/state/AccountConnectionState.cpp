@@ -1,0 +1,299 @@
+#include "state/AccountConnectionState.h"
+
+#include "accounts/MailAccountRegistry.h"
+#include "accounts/MailTransport.h"
+#include "domain/EWSError.h"
+#include "domain/Localized.h"
+#include "mail/TemplateEngine.h"
+#include "platform/Cancellation.h"
+#include "secrets/CredentialStorage.h"
+#include "secrets/CredentialStorageDisclosure.h"
+#include "state/AccountSessionState.h"
+#include "state/AppState.h"
+#include "state/AssistantConsentState.h"
+#include "state/AssistantSettingsState.h"
+#include "state/CredentialState.h"
+#include "state/MessageSummaryState.h"
+#include "state/ServerAddressRules.h"
+#include "state/StatePersistence.h"
+
+#include <cmath>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+const QStringList AccountConnectionState::exchangeVersions{QStringLiteral("Exchange2013_SP1"),
+                                                           QStringLiteral("Exchange2013"),
+                                                           QStringLiteral("Exchange2010_SP2")};
+const QStringList AccountConnectionState::authModes{QStringLiteral("Basic"), QStringLiteral("Automatic")};
+const QString AccountConnectionState::demoMailboxAddress = QStringLiteral("alex.morgan@example.com");
+const QString AccountConnectionState::demoSenderName = QStringLiteral("Alex Morgan");
+
+const QString AccountConnectionState::serverURLKey = QStringLiteral("serverURL");
+const QString AccountConnectionState::usernameKey = QStringLiteral("username");
+const QString AccountConnectionState::exchangeVersionKey = QStringLiteral("exchangeVersion");
+const QString AccountConnectionState::authModeKey = QStringLiteral("authMode");
+const QString AccountConnectionState::acceptSelfSignedKey = QStringLiteral("acceptSelfSigned");
+const QString AccountConnectionState::senderDisplayNameKey = QStringLiteral("senderDisplayName");
+const QString AccountConnectionState::mailSignatureKey = QStringLiteral("mailSignature");
+const QString AccountConnectionState::sendCountdownSecondsKey = QStringLiteral("sendCountdownSeconds");
+const QString AccountConnectionState::authBlockedKey = QStringLiteral("authBlocked");
+
+namespace {
+
+const QString kDefaultExchangeVersion = QStringLiteral("Exchange2013_SP1");
+const QString kAutomatic = QStringLiteral("Automatic");
+
+// The full name of the computer's user (the first field of the account's
+// comment), empty when the system has none.
+QString systemUserFullName()
+{
+    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(bufferSize > 0 ? bufferSize : 16384));
+    passwd entry{};
+    passwd *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_gecos)
+        return QString();
+    return QString::fromLocal8Bit(found->pw_gecos).section(u',', 0, 0);
+}
+
+} // namespace
+
+AccountConnectionState::AccountConnectionState(AppState &state)
+    : m_state(state)
+{
+    serverURL.setChangeHandler([this](const QString &previous) {
+        if (isRestoringMailAccountProfile || !persistMailAccountProfile())
+            return;
+        if (serverURL() != previous) {
+            authBlocked.set(false);
+            mailTransportSettingsDidChange();
+        }
+    });
+    username.setChangeHandler([this](const QString &previous) { onUsernameChanged(previous); });
+    for (ObservableProperty<QString> *property : {&exchangeVersion, &authMode})
+        installProfileHandler(*property);
+    acceptSelfSignedCertificates.setChangeHandler([this](const bool &previous) {
+        if (isRestoringMailAccountProfile || !persistMailAccountProfile())
+            return;
+        if (acceptSelfSignedCertificates() != previous)
+            mailTransportSettingsDidChange();
+    });
+    password.setChangeHandler([this](const QString &previous) {
+        if (!m_state.credentials().isLoadingStoredSecrets && !m_state.isDemo())
+            persistCurrentPassword();
+        if (password() != previous) {
+            authBlocked.set(false);
+            mailTransportSettingsDidChange();
+        }
+    });
+
+    StatePersistence::persist(senderDisplayName, m_state.accountDefaults(), senderDisplayNameKey);
+    StatePersistence::persist(mailSignature, m_state.accountDefaults(), mailSignatureKey);
+    StatePersistence::persist(sendCountdownSeconds, m_state.accountDefaults(), sendCountdownSecondsKey);
+    StatePersistence::persist(authBlocked, m_state.accountDefaults(), authBlockedKey);
+}
+
+AccountConnectionState::~AccountConnectionState() = default;
+
+void AccountConnectionState::installProfileHandler(ObservableProperty<QString> &property)
+{
+    property.setChangeHandler([this, &property](const QString &previous) {
+        if (isRestoringMailAccountProfile || !persistMailAccountProfile())
+            return;
+        if (property() != previous)
+            mailTransportSettingsDidChange();
+    });
+}
+
+void AccountConnectionState::restore()
+{
+    const UserDefaults &defaults = m_state.accountDefaults();
+    std::optional<MailAccountProfile> profile;
+    if (const MailAccountRegistry *registry = m_state.accountRegistry())
+        profile = registry->profile(m_state.accountProfileID());
+    const MailAccountProfile known = profile.value_or(MailAccountProfile{});
+
+    if (m_state.isDemo()) {
+        username.restore(demoMailboxAddress);
+        serverURL.restore(QString());
+    } else {
+        username.restore(known.username);
+        serverURL.restore(known.serverURL);
+    }
+    exchangeVersion.restore(exchangeVersions.contains(known.exchangeVersion) ? known.exchangeVersion
+                                                                             : kDefaultExchangeVersion);
+    if (known.username.isEmpty() && known.serverURL.isEmpty())
+        authMode.restore(kAutomatic);
+    else
+        authMode.restore(authModes.contains(known.authMode) ? known.authMode : kAutomatic);
+    acceptSelfSignedCertificates.restore(known.acceptSelfSignedCertificates);
+    accountTransportKind = known.transportKind();
+    accountGraphClientID = known.graphClientID;
+
+    senderDisplayName.restore(defaults.string(senderDisplayNameKey).value_or(QString()));
+    mailSignature.restore(defaults.string(mailSignatureKey).value_or(QString()));
+    const std::optional<double> countdown = defaults.number(sendCountdownSecondsKey);
+    sendCountdownSeconds.restore(countdown && std::isfinite(*countdown) ? static_cast<int>(*countdown) : 10);
+    authBlocked.restore(defaults.boolean(authBlockedKey).value_or(false));
+
+    // Each keyring read may prompt, so nothing is read before the user chose
+    // where secrets live.
+    CredentialStorage *storage = m_state.credentialStorage();
+    const bool disclosureRequired
+        = storage
+          && CredentialStorageDisclosure::isRequired(m_state.isDemo(), m_state.credentialStorageMode(), username(),
+                                                     storage->preferences());
+    m_state.requiresCredentialStorageDisclosure.restore(disclosureRequired);
+
+    password.restore(QString());
+    if (!storage || m_state.isDemo() || disclosureRequired || username().isEmpty()
+        || accountTransportKind == MailTransportKind::graph)
+        return;
+    const SecretReadOutcome outcome
+        = storage->readPassword(m_state.credentials().mailCredentialAccount(), m_state.credentialStorageMode());
+    if (outcome.kind == SecretReadOutcome::Kind::found)
+        password.restore(outcome.text);
+    m_state.credentials().credentialsLocked.restore(outcome.kind == SecretReadOutcome::Kind::unavailable);
+}
+
+bool AccountConnectionState::isConfigured() const
+{
+    if (accountTransportKind == MailTransportKind::graph)
+        return !username().isEmpty() && accountGraphClientID.has_value();
+    return !serverURL().isEmpty() && !username().isEmpty() && !password().isEmpty();
+}
+
+QString AccountConnectionState::effectiveSenderName() const
+{
+    if (m_state.isDemo())
+        return demoSenderName;
+    if (const QString name = senderDisplayName().trimmed(); !name.isEmpty())
+        return name;
+    if (const QString name = systemUserFullName().trimmed(); !name.isEmpty())
+        return name;
+    return TemplateEngine::ownerName(username()).trimmed();
+}
+
+bool AccountConnectionState::persistMailAccountProfile()
+{
+    if (m_state.isDemo())
+        return true;
+    MailAccountRegistry *registry = m_state.accountRegistry();
+    const std::optional<MailAccountProfile> saved
+        = registry ? registry->profile(m_state.accountProfileID()) : std::nullopt;
+    if (!saved) {
+        status.set(ConnectionStatus::failed(localized(QStringLiteral("Could not find the active mail account profile."))));
+        return false;
+    }
+
+    MailAccountProfile changed = *saved;
+    changed.username = username();
+    changed.serverURL = serverURL();
+    changed.exchangeVersion = exchangeVersion();
+    changed.authMode = authMode();
+    changed.acceptSelfSignedCertificates = acceptSelfSignedCertificates();
+    try {
+        registry->update(changed);
+    } catch (const std::exception &error) {
+        const auto *registryError = dynamic_cast<const MailAccountRegistryError *>(&error);
+        const QString sentence
+            = registryError ? registryError->localizedDescription() : QString::fromUtf8(error.what());
+        isRestoringMailAccountProfile = true;
+        username.set(saved->username);
+        serverURL.set(saved->serverURL);
+        exchangeVersion.set(saved->exchangeVersion);
+        authMode.set(saved->authMode);
+        acceptSelfSignedCertificates.set(saved->acceptSelfSignedCertificates);
+        isRestoringMailAccountProfile = false;
+        status.set(ConnectionStatus::failed(sentence));
+        return false;
+    }
+
+    UserDefaults defaults = m_state.accountDefaults();
+    defaults.setString(serverURLKey, serverURL());
+    defaults.setString(usernameKey, username());
+    defaults.setString(exchangeVersionKey, exchangeVersion());
+    defaults.setString(authModeKey, authMode());
+    defaults.setBoolean(acceptSelfSignedKey, acceptSelfSignedCertificates());
+    return true;
+}
+
+void AccountConnectionState::persistCurrentPassword()
+{
+    if (m_state.isDemo() || username().isEmpty())
+        return;
+    CredentialState &credentials = m_state.credentials();
+    const bool deleting = password().isEmpty();
+    credentials.writeSecret(credentials.mailCredentialAccount(), password(), [this, deleting](bool succeeded) {
+        CredentialState &credentials = m_state.credentials();
+        const QString place = credentials.storagePlace();
+        const QString sentence
+            = deleting ? localizedFormat(QStringLiteral("Could not remove the password from %@. The previous saved "
+                                                        "password was kept."),
+                                         {place})
+                       : localizedFormat(QStringLiteral("Could not save the password to %@ — it will not survive a "
+                                                        "restart."),
+                                         {place});
+        credentials.recordSecretWrite(SecretWriteKind::exchangePassword, succeeded, sentence);
+    });
+}
+
+std::shared_ptr<MailTransport> AccountConnectionState::makeClient(bool ignoringAuthBlock)
+{
+    if (!m_state.accountSessionBoundary().isActive)
+        throw CancellationError();
+    if (!isConfigured() || !m_clientBuilder)
+        throw EWSError::notConfigured();
+    if (authBlocked() && !ignoringAuthBlock)
+        throw EWSError::authSuspended();
+    if (accountTransportKind == MailTransportKind::ews && cachedEWSClient)
+        return cachedEWSClient;
+    std::shared_ptr<MailTransport> client = m_clientBuilder();
+    if (!client)
+        throw EWSError::notConfigured();
+    if (accountTransportKind == MailTransportKind::ews)
+        cachedEWSClient = client;
+    return client;
+}
+
+void AccountConnectionState::mailTransportSettingsDidChange()
+{
+    if (cachedEWSClient)
+        cachedEWSClient->invalidate();
+    cachedEWSClient.reset();
+    cachedEWSSignature.clear();
+    if (mailTestStatus().kind() == ConnectionStatus::Kind::loading)
+        status.set(ConnectionStatus::idle());
+    mailTestStatus.set(ConnectionStatus::idle());
+}
+
+void AccountConnectionState::onUsernameChanged(const QString &previous)
+{
+    if (isRestoringMailAccountProfile || !persistMailAccountProfile())
+        return;
+    if (username() == previous)
+        return;
+    mailTransportSettingsDidChange();
+    if (MailAccountNames::normalizedUsername(username()) != MailAccountNames::normalizedUsername(previous))
+        resetMailboxIdentity();
+    authBlocked.set(false);
+}
+
+void AccountConnectionState::resetMailboxIdentity()
+{
+    const QString identity = MailAccountNames::normalizedUsername(username());
+    AssistantConsentState &consent = m_state.assistantConsent();
+    consent.aiProcessingApproved.set(!identity.isEmpty() && consent.approvedAIMailboxIdentities.contains(identity));
+    m_state.assistantSettings().searchQueryVectors.clear();
+    consent.clearAssistantConversation();
+    m_state.messageSummaries().clearSummaries();
+    emit mailboxIdentityChanged();
+    consent.cancelBackgroundAIProcessingWithoutWaiting();
+
+    AccountSessionState &session = m_state.accountSession();
+    if (!ServerAddressRules::archiveMailboxMatches(session.archiveOwnerMailbox(), username()))
+        status.set(ConnectionStatus::failed(session.archiveOwnerMismatchMessage()));
+}

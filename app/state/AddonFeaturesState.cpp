@@ -1,0 +1,6 @@
+#include "state/AddonFeaturesState.h"
+
+AddonFeaturesState::AddonFeaturesState(AppState &state)
+    : m_state(state)
+{
+}

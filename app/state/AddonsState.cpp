@@ -1,0 +1,55 @@
+#include "state/AddonsState.h"
+
+#include "state/AppState.h"
+
+AddonsState::AddonsState(AppState &state)
+    : m_state(state)
+{
+}
+
+bool AddonsState::isCurrent(const TeamPrivacyContext &context, quint64 addonGeneration) const
+{
+    if (addonGeneration != addonProjectionGeneration.get())
+        return false;
+    const AccountSessionBoundary &session = m_state.accountSessionBoundary();
+    return session.isActive && context.sessionID == session.id.toString(QUuid::WithoutBraces).toLower()
+           && context.accountID == m_state.accountProfileID().toString(QUuid::WithoutBraces).toLower()
+           && context.isDemo == m_state.isDemo();
+}
+
+std::optional<AISubscriptionAccessProjection> AddonsState::currentAISubscriptionAccess() const
+{
+    const std::optional<AISubscriptionAccessProjection> &stored = aiSubscriptionAccessProjection.get();
+    if (stored && isCurrent(stored->context, stored->addonGeneration))
+        return stored;
+    return std::nullopt;
+}
+
+std::optional<TimesheetAccessProjection> AddonsState::currentTimesheetAccess() const
+{
+    const std::optional<TimesheetAccessProjection> &stored = timesheetAccessProjection.get();
+    if (stored && isCurrent(stored->context, stored->addonGeneration))
+        return stored;
+    return std::nullopt;
+}
+
+QSet<QString> AddonsState::effectiveEnabledAddonIDs() const
+{
+    QSet<QString> enabled = enabledAddonIDs.get();
+
+    const std::optional<AISubscriptionAccessProjection> invoices = currentAISubscriptionAccess();
+    const bool invoicesGranted = invoices && invoices->canAccess
+                                 && (invoices->supportsParticipants ? invoices->installed
+                                                                    : enabled.contains(aiSubscriptionsAddonID));
+    if (invoicesGranted)
+        enabled.insert(aiSubscriptionsAddonID);
+    else
+        enabled.remove(aiSubscriptionsAddonID);
+
+    const std::optional<TimesheetAccessProjection> timesheets = currentTimesheetAccess();
+    if (timesheets && timesheets->installed)
+        enabled.insert(timesheetsAddonID);
+    else
+        enabled.remove(timesheetsAddonID);
+    return enabled;
+}

@@ -1,0 +1,186 @@
+#include "state/CredentialState.h"
+
+#include "accounts/MailAccountProfile.h"
+#include "accounts/MailAccountRegistry.h"
+#include "domain/ConnectionStatus.h"
+#include "domain/Localized.h"
+#include "secrets/CredentialStorage.h"
+#include "state/AccountConnectionState.h"
+#include "state/AppState.h"
+#include "state/AssistantSettingsState.h"
+
+CredentialState::CredentialState(AppState &state)
+    : m_state(state)
+{
+    // One thread: the state's reads and writes reach the store in the order
+    // they were made, so a re-read never overtakes an earlier write.
+    m_secretWorker.setMaxThreadCount(1);
+}
+
+CredentialState::~CredentialState()
+{
+    m_secretWorker.waitForDone();
+}
+
+AccountSessionBoundary CredentialState::sessionStamp() const
+{
+    return m_state.accountSessionBoundary();
+}
+
+bool CredentialState::isSessionCurrent(const AccountSessionBoundary &stamp) const
+{
+    return m_state.isCurrentSession(stamp);
+}
+
+QString CredentialState::mailCredentialAccount() const
+{
+    return QStringLiteral("profile:") + MailAccountNames::lowerCaseID(m_state.accountProfileID());
+}
+
+QString CredentialState::storagePlace() const
+{
+    switch (m_state.credentialStorageMode()) {
+    case CredentialStorageMode::appData:
+        return localized(QStringLiteral("the Quorvex Lab data folder"));
+    case CredentialStorageMode::keychain:
+        break;
+    }
+    return localized(QStringLiteral("the system keyring"));
+}
+
+void CredentialState::writeSecret(const QString &account, const QString &value, std::function<void(bool)> done)
+{
+    CredentialStorage *storage = m_state.credentialStorage();
+    if (!storage)
+        return;
+    runSecretWork<bool>(
+        [storage, account, value] {
+            return value.isEmpty() ? storage->deletePassword(account) : storage->setPassword(value, account);
+        },
+        [done = std::move(done)](const bool &succeeded) {
+            if (done)
+                done(succeeded);
+        });
+}
+
+void CredentialState::recordSecretWrite(SecretWriteKind kind, bool succeeded, const QString &failureSentence)
+{
+    if (succeeded) {
+        failedSecretWrites.remove(kind);
+        return;
+    }
+    failedSecretWrites.insert(kind);
+    m_state.accountConnection().status.set(ConnectionStatus::failed(failureSentence));
+}
+
+void CredentialState::addOptionalSecret(StoredOptionalSecret &secret)
+{
+    if (!m_optionalSecrets.contains(&secret))
+        m_optionalSecrets.append(&secret);
+}
+
+bool CredentialState::holdsOptionalSecret(SecretWriteKind kind) const
+{
+    for (const StoredOptionalSecret *secret : m_optionalSecrets) {
+        if (secret->secretWriteKind() != kind)
+            continue;
+        try {
+            if (secret->inMemorySecret())
+                return true;
+        } catch (const std::exception &) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SecretSnapshot CredentialState::inMemoryCredentialSnapshot(const std::optional<QString> &passwordOverride) const
+{
+    SecretSnapshot snapshot;
+    const auto add = [&snapshot](const QString &account, const QByteArray &bytes) {
+        snapshot.items.insert_or_assign(SecretItemID{SecretNamespace::current, account}, bytes);
+    };
+    const AccountConnectionState &connection = m_state.accountConnection();
+    const QString password = passwordOverride.value_or(connection.password());
+    if (!connection.username().isEmpty() && !password.isEmpty())
+        add(mailCredentialAccount(), password.toUtf8());
+    if (const auto key = m_state.assistantSettings().inMemorySecret())
+        add(key->first, key->second);
+    for (const StoredOptionalSecret *secret : m_optionalSecrets) {
+        if (const auto item = secret->inMemorySecret())
+            add(item->first, item->second);
+    }
+    return snapshot;
+}
+
+void CredentialState::retryOptionalStoredSecrets()
+{
+    if (m_state.isDemo())
+        return;
+    // The language-model key first, then the secrets of the other features in
+    // the order they registered.
+    QList<StoredOptionalSecret::Read> reads{m_state.assistantSettings().prepareReload()};
+    for (StoredOptionalSecret *secret : std::as_const(m_optionalSecrets))
+        reads.append(secret->prepareReload());
+
+    runSecretWork<QList<StoredOptionalSecret::Apply>>(
+        [reads] {
+            QList<StoredOptionalSecret::Apply> applies;
+            for (const StoredOptionalSecret::Read &read : reads)
+                applies.append(read());
+            return applies;
+        },
+        [this](const QList<StoredOptionalSecret::Apply> &applies) {
+            bool unavailable = false;
+            assignLoaded([&] {
+                for (const StoredOptionalSecret::Apply &apply : applies) {
+                    if (!apply())
+                        unavailable = true;
+                }
+            });
+            optionalSecretsUnavailable.set(unavailable);
+            if (!unavailable)
+                emit optionalSecretsReloaded();
+        });
+}
+
+void CredentialState::retryKeychainPassword(bool startSync)
+{
+    AccountConnectionState &connection = m_state.accountConnection();
+    CredentialStorage *storage = m_state.credentialStorage();
+    const bool readsPassword = !m_state.isDemo() && storage && !connection.username().isEmpty()
+                               && connection.accountTransportKind != MailTransportKind::graph;
+    if (readsPassword) {
+        runSecretWork<SecretReadOutcome>(
+            [storage, account = mailCredentialAccount()] { return storage->readPassword(account); },
+            [this](const SecretReadOutcome &outcome) {
+                if (outcome.kind == SecretReadOutcome::Kind::unavailable) {
+                    credentialsLocked.set(true);
+                    return;
+                }
+                assignLoaded([&] { m_state.accountConnection().password.set(outcome.text); });
+                credentialsLocked.set(false);
+            });
+    }
+    retryOptionalStoredSecrets();
+    if (startSync) {
+        // After the reads queued above have been applied.
+        runSecretWork<bool>([] { return true; }, [this](const bool &) { emit synchronisationRequested(); });
+    }
+}
+
+bool CredentialState::canInitializeAppDataWithoutKeychain() const
+{
+    if (m_state.accountConnection().hasImported())
+        return false;
+    if (const MailAccountRegistry *registry = m_state.accountRegistry()) {
+        for (const MailAccountProfile &profile : registry->profiles()) {
+            if (profile.id == m_state.accountProfileID() || profile.kind
+                || profile.storageLayout == MailAccountStorageLayout::demo)
+                continue;
+            if (!profile.username.trimmed().isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
