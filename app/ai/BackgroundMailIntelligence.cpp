@@ -1,25 +1,13 @@
 #include "ai/BackgroundMailIntelligence.h"
 
 #include "domain/AIProcessingWindow.h"
+#include "domain/SortedStrings.h"
 #include "state/AppState.h"
 #include "state/StoreTask.h"
 #include "store/EmailStore.h"
 #include "sync/MailSyncDriver.h"
 
 #include <QPointer>
-
-#include <algorithm>
-
-namespace {
-
-QStringList sortedKeys(const QSet<QString> &keys)
-{
-    QStringList sorted(keys.begin(), keys.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
-
-} // namespace
 
 BackgroundMailIntelligence::BackgroundMailIntelligence(AppState &state, QObject *parent)
     : QObject(parent)
@@ -87,7 +75,7 @@ QFuture<void> BackgroundMailIntelligence::queueWidenedMail(const TaskFolderScope
     if (m_state.isDemo() || !accountStore->current() || widening.kind == TaskFolderScopeWidening::Kind::none)
         return QtFuture::makeReadyFuture();
     const QDateTime since = processingWindowStart();
-    const QStringList keys = sortedKeys(widening.folderKeys);
+    const QStringList keys = sortedStrings(widening.folderKeys);
     const bool added = widening.kind == TaskFolderScopeWidening::Kind::addedFolders;
     // A failure leaves the mail as it was; the restart goes on regardless.
     return StoreTask::run(std::move(accountStore), false, [keys, since, added](EmailStore &store) {

@@ -2,22 +2,10 @@
 
 #include "ai/BackgroundMailIntelligence.h"
 #include "domain/ConnectionStatus.h"
+#include "domain/SortedStrings.h"
 #include "state/AppState.h"
 #include "state/StoreTask.h"
 #include "store/EmailStore.h"
-
-#include <algorithm>
-
-namespace {
-
-QStringList sortedKeys(const QSet<QString> &keys)
-{
-    QStringList sorted(keys.begin(), keys.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
-
-} // namespace
 
 ReviewQueueLoader::ReviewQueueLoader(AppState &state, QObject *parent)
     : QObject(parent)
@@ -41,7 +29,7 @@ std::optional<QStringList> ReviewQueueLoader::countFolderKeys(const MailFolderSc
 {
     if (triageScope.isAllMail())
         return std::nullopt;
-    return sortedKeys(triageScope.folderKeys());
+    return sortedStrings(triageScope.folderKeys());
 }
 
 QFuture<void> ReviewQueueLoader::reloadReviewQueue(bool includeSnoozed)
