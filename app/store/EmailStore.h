@@ -70,6 +70,22 @@
 #include "store/ProjectChatOperationState.h"
 #include "store/TeamChatDraftSubmission.h"
 #include "store/TeamChatRootPage.h"
+#include "store/TeamNotepadRecords.h"
+#include "notes/PrivateNotepadDraft.h"
+#include "workspace/LabNotepadPageDrafts.h"
+#include "workspace/TeamNoteMutation.h"
+#include "workspace/TeamNoteRevision.h"
+#include "workspace/TeamNotepadQuery.h"
+#include "workspace/TeamFieldOverride.h"
+#include "workspace/TeamNoteField.h"
+#include "workspace/TeamNoteMutation.h"
+#include "workspace/TeamPerson.h"
+#include "workspace/TeamPersonGroup.h"
+#include "workspace/TeamTaskItem.h"
+#include "workspace/TeamTaskMutation.h"
+#include "workspace/TeamTaskAssignmentNotification.h"
+#include "workspace/TeamTaskWorkflow.h"
+#include "lab/TeamLabLink.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -3222,6 +3238,333 @@ public:
     QSet<QString> setMailAttachmentMetadataBatch(const QMap<QString, QList<EWSAttachmentInfo>> &attachments,
                                                  const QMap<QString, QString> &expectedChangeKeys);
 
+    // ===================================================================
+    // Shared person groups
+    // ===================================================================
+    // team_person_groups and team_person_group_members mirror the lab's
+    // groups. A group's name, its creation, its removal and every membership
+    // row carry their own clock stamp; a change applies only when its stamp
+    // is newer. These tables keep no op id: of two changes with the same
+    // stamp the one applied first stays. A group is visible once a create
+    // gave it a name and while no delete has been applied.
+
+    struct TeamPersonGroupSnapshot
+    {
+        QList<TeamPersonGroup> groups;
+        QHash<QString, QSet<TeamPersonGroupMemberReference>> members;
+        QStringList pendingIDs;
+
+        bool operator==(const TeamPersonGroupSnapshot &) const = default;
+    };
+
+    // Visible groups by creation stamp, then id.
+    QList<TeamPersonGroup> teamPersonGroups();
+    // Active members of created, not removed groups; no entry for a group
+    // without active members.
+    QHash<QString, QSet<TeamPersonGroupMemberReference>> teamPersonGroupMembers();
+    // Groups with an unpushed group operation, ascending.
+    QStringList teamPersonGroupPendingIDs();
+    TeamPersonGroupSnapshot teamPersonGroupSnapshot();
+    // Applies and queues a batch of local group operations in one immediate
+    // transaction; opPayloads[i] is the envelope of mutations[i]. False for an
+    // empty or mismatched batch, an invalid operation, or when no operation
+    // changed anything.
+    bool teamEnqueuePersonGroupMutations(const QList<TeamPersonGroupMutation> &mutations,
+                                         const QList<QByteArray> &opPayloads);
+    // Merges one operation inside the caller's transaction (local enqueue,
+    // pulled pages, demo seeding); whether a stored value changed.
+    bool teamReducePersonGroupMutation(const TeamPersonGroupMutation &mutation);
+
+    // ===================================================================
+    // Shared people and field overrides
+    // ===================================================================
+    // team_people mirrors the lab directory; each field carries the stamp
+    // and author of the operation that wrote it (team_person_field_versions)
+    // and is merged on its own, by stamp alone (equal stamps: the first
+    // applied stays). team_person_links bridges a profile to one private
+    // person of this account and never leaves the database.
+    //
+    // team_field_overrides records, while pulled operations are applied,
+    // that a teammate's newer edit replaced a value this member wrote.
+
+    QList<TeamPerson> teamPeople(bool includeArchived);
+    // Applies and queues a local profile operation; false when it is invalid
+    // or changes nothing (then nothing is written).
+    bool teamEnqueuePersonMutation(const TeamPersonMutation &mutation, const QByteArray &opPayload);
+    // The same, and sets the profile's link (or removes it without a person)
+    // in the same transaction.
+    bool teamPublishPerson(const TeamPersonMutation &mutation, const std::optional<QString> &linkedLocalPersonID,
+                           const QByteArray &opPayload);
+    void teamLinkPerson(const QString &teamPersonID, const std::optional<QString> &localPersonID);
+    // Whether the profile is now linked to that private person.
+    bool teamLinkPersonIfUnlinked(const QString &teamPersonID, const QString &localPersonID);
+    // Merges one operation inside the caller's transaction. A non-empty
+    // selfMemberID (pulled pages) records field overrides.
+    bool teamReducePersonMutation(const TeamPersonMutation &mutation, const QString &selfMemberID);
+    // Sets or removes a link inside the caller's transaction.
+    void teamSetPersonLink(const QString &teamPersonID, const std::optional<QString> &localPersonID);
+
+    // Open notices of one "person" or "project", newest first.
+    QList<TeamFieldOverride> teamFieldOverrides(const QString &entityKind, const QString &entityID);
+    // An unknown id is no error.
+    void teamDismissFieldOverride(qint64 id);
+    // The field's column as text; none without a row or for NULL.
+    std::optional<QString> teamPersonFieldValue(TeamPersonField field, const QString &personID);
+
+    // The stored form of a profile field value, or none when not accepted.
+    static std::optional<QString> teamNormalizedPersonFieldValue(const QString &value, TeamPersonField field);
+
+private:
+    bool teamEnqueuePersonMutation(const TeamPersonMutation &mutation,
+                                   const std::optional<QString> &linkedLocalPersonID, bool shouldUpdateLink,
+                                   const QByteArray &opPayload);
+    void teamRejectDuplicateAuthoredWorkEmail(const TeamPersonMutation &mutation);
+    void teamWritePersonField(TeamPersonField field, const QString &value, const QString &personID);
+    std::optional<TeamPerson> teamPerson(const Row &row);
+    // Inserts a notice when this member wrote the replaced value and a
+    // teammate replaced it with another one.
+    void teamRecordFieldOverride(const QString &entityKind, const QString &entityID, const QString &field,
+                                 const QString &storedAuthor, const QString &operationAuthor,
+                                 const QString &selfMemberID, const std::optional<QString> &currentValue,
+                                 const QString &newValue);
+
+public:
+    // ===================================================================
+    // Shared tasks
+    // ===================================================================
+    // team_tasks mirrors the lab's shared tasks. Every field carries the
+    // (clock stamp, op id) pair of the operation that wrote it
+    // (team_task_field_versions); an operation wins a field when its pair is
+    // greater, stamps compared first, so every device ends in the same state
+    // whatever order operations arrive in. team_task_operations keeps every
+    // accepted operation: an op id names one content for ever, and edits
+    // that arrive before their task's create wait there (applied 0) until
+    // the create founds the task.
+
+    // Tasks with a title; archived ones only when asked, after all others.
+    QList<TeamTaskItem> teamTasks(bool includeArchived);
+    // Applies and queues a local operation in one immediate transaction;
+    // true when queued now or already queued with the same envelope.
+    bool teamEnqueueTaskMutation(const TeamTaskMutation &mutation, const QByteArray &opPayload);
+    // Merges one operation inside the caller's transaction; whether it (or
+    // the staged edits its create released) wrote a field.
+    bool teamReduceTaskMutation(const TeamTaskMutation &mutation);
+    // Whether the envelope encodes exactly this operation. Never fails.
+    static bool teamTaskPayload(const QByteArray &payload, const TeamTaskMutation &mutation);
+
+    // ===================================================================
+    // Task assignment notifications
+    // ===================================================================
+    // team_task_assignment_notifications holds one receipt per member and
+    // assignment operation ever observed, announced or not; its existence
+    // keeps an operation from being announced twice, even when the log is
+    // pulled again after a rewind, a replay or a restored backup.
+
+    // Largest number of notices one take hands out.
+    static constexpr int teamTaskAssignmentTakeLimit = 2000;
+
+    // Inside a pulled page's transaction, before its task operations apply:
+    // records a receipt for every valid assignment operation and remembers
+    // each task's assignee before the page. Empty for an invalid member id.
+    TeamTaskAssignmentObservation teamBeginTaskAssignmentObservation(const QList<TeamTaskMutation> &mutations,
+                                                                     const QString &memberID);
+    // After the page's records applied: marks pending the assignments to
+    // this member that a teammate made, that are new to this store, allowed
+    // by the context and still stand.
+    void teamFinishTaskAssignmentObservation(const TeamTaskAssignmentObservation &observation,
+                                             const std::optional<TeamTaskAssignmentNotificationContext> &context,
+                                             const QString &memberID);
+    // Stores the floor once (a non-negative head) and returns the stored one.
+    std::optional<qint64> teamTaskAssignmentHistoryFloor(std::optional<qint64> initialHead);
+    // The member's pending notices that still stand, oldest first, at most
+    // min(limit, teamTaskAssignmentTakeLimit); each is handed out once.
+    QList<TeamTaskAssignmentNotification> teamTakeTaskAssignmentNotifications(const QString &memberID, int limit);
+
+    // ===================================================================
+    // Shared lab links
+    // ===================================================================
+    // team_lab_links mirrors the lab's shared bookmarks, merged per field by
+    // (clock stamp, op id); a deletion always wins and a deleted link takes
+    // no further change. team_lab_link_operations keeps every operation seen:
+    // an op id names one content for ever, and operations that arrive before
+    // their link's create wait there until it is merged.
+
+    // Live links with a title and an address, by category, title, id.
+    QList<TeamLabLinkItem> teamLabLinks();
+    // Applies and queues a local operation in one immediate transaction;
+    // needs the "lab-links" add-on. True when queued now or already queued
+    // with the same envelope.
+    bool teamEnqueueLabLinkMutation(const TeamLabLinkMutation &mutation, const QByteArray &opPayload);
+    // Merges one operation inside the caller's transaction; whether a field
+    // of some link changed (staged operations it released included).
+    bool teamReduceLabLinkMutation(const TeamLabLinkMutation &mutation);
+    // Whether the envelope says exactly what the operation says.
+    static bool teamLabLinkPayload(const QByteArray &payload, const TeamLabLinkMutation &mutation);
+
+    // ===================================================================
+    // Shared task boards
+    // ===================================================================
+    // There is no board table: team_task_workflow_operations keeps every
+    // accepted column and placement operation with its immutable envelope,
+    // and the board state is folded from that log on every read. server_seq
+    // is the server's log position, TeamTaskWorkflowMutation::kLocalSequence
+    // for an operation authored here until its pulled copy lowers it.
+
+    // The board state without the operations held behind a failed one.
+    TeamTaskWorkflowSnapshot teamTaskWorkflows();
+    // Records one operation inside the caller's transaction: true when
+    // recorded now or already recorded with the same envelope and author
+    // (a repeated delivery only lowers the sequence).
+    bool teamReduceTaskWorkflowMutation(const TeamTaskWorkflowMutation &mutation);
+    // A column created or changed by an administrator here; true when queued
+    // (or already queued with the same envelope).
+    bool teamEnqueueTaskColumnMutation(const TeamTaskWorkflowMutation &mutation, bool canManage,
+                                       bool canReadProjects);
+    // A task dropped on a board (or created in a column): the task operation
+    // a change of status or project needs, then the placement, in one
+    // immediate transaction. False, writing nothing, when refused.
+    bool teamEnqueueTaskBoardMove(const TeamTaskBoardMove &move, bool canReadProjects);
+
+private:
+    void teamInsertWorkflowOutbox(const TeamTaskWorkflowMutation &mutation, const QByteArray &payload);
+    // A shared project row exists and is not removed.
+    bool teamSharedProjectIsLive(const QString &projectID);
+
+public:
+
+
+public:
+    // ===================================================================
+    // Shared notepad mirror (team notes)
+    // ===================================================================
+    // team_notes mirrors the lab's shared notepad: thread roots (parent '')
+    // and their replies, exactly two levels. Every change is a clock-stamped
+    // TeamNoteMutation; local edits and pulled operations pass through the
+    // same reducer, which keeps one (hlc, op id) stamp per note field in
+    // team_note_field_versions so that every device ends in the same state,
+    // and records one revision per operation that changed something.
+    // Operations that arrive before their note's create wait in
+    // team_note_pending_mutations. Pins and read marks are this member's
+    // private view state and never enter the outbox.
+    //
+    // Identifiers of notes, operations and members longer than
+    // teamNoteIdentifierMaxBytes UTF-8 bytes, and stamps longer than
+    // teamNoteStampMaxBytes, are refused without error. Flags read as set only
+    // when exactly 1.
+
+    static constexpr qsizetype teamNoteIdentifierMaxBytes = 256;
+    static constexpr qsizetype teamNoteStampMaxBytes = 1024;
+    // Operations waiting for their create are kept up to this many rows;
+    // beyond it the earliest arrivals go first.
+    static constexpr qint64 teamPendingNoteMutationLimit = 10000;
+    static constexpr qsizetype teamNotepadDraftPayloadLimit = 4 * 1024 * 1024;
+
+    // The thread list in display order: pinned threads first, then by
+    // activity; a root before its replies. A deleted root is listed (as a
+    // placeholder) only while it has live replies; placeholder rows without
+    // text never. `memberID` decides pins and unread marks (blank: none).
+    // `rootIDs` and `replyRootIDs` restrict the threads and the threads whose
+    // replies are listed; `itemID` one note.
+    QList<TeamNoteItem> teamNotes(bool includeArchived, const std::optional<QString> &memberID = std::nullopt,
+                                  const std::optional<QStringList> &rootIDs = std::nullopt,
+                                  const std::optional<QSet<QString>> &replyRootIDs = std::nullopt,
+                                  const std::optional<QString> &itemID = std::nullopt);
+    // One page: at most max(rootLimit, 1) matching threads, active first,
+    // with replies for expanded threads (for every page thread while
+    // searching). The search matches text, body or the author's display
+    // name of a live note, ignoring case and diacritics.
+    TeamNotepadPage teamNotepadPage(const TeamNotepadQuery &query, const QString &memberID,
+                                    const QHash<QString, QString> &memberNames);
+
+    // --- History, pins and read marks ---
+
+    // Newest application first; the latest current revision of each note
+    // reads back with isCurrent. Empty for an empty id or a limit below 1.
+    QList<TeamNoteRevision> teamNoteRevisions(const QString &itemID, int limit);
+    QList<TeamNoteRevision> teamNoteThreadRevisions(const QString &rootID, int limit);
+    // Only existing thread roots are pinned (archived and deleted ones too);
+    // false, writing nothing, otherwise.
+    bool teamSetNotePinned(const QString &rootID, const QString &memberID, bool pinned);
+    // Receipts for every current revision of the thread, then the high-water
+    // marks (which only grow).
+    void teamMarkNoteThreadRead(const QString &rootID, const QString &memberID);
+
+    // --- Reducing operations ---
+
+    // Folds one operation into the mirror; runs inside the caller's
+    // immediate transaction and opens none. True when a field was written
+    // or a drained waiting operation changed the mirror. A refused operation
+    // (sizes, authorship, two-level rule, reused op id with other content)
+    // is no error: false, nothing written.
+    bool teamReduceNoteMutation(const TeamNoteMutation &mutation);
+
+    // --- Local edits, sync status ---
+
+    // Checks a local operation, clears the draft it came from, applies it to
+    // the mirror and queues it in the outbox, in one immediate transaction:
+    // all of it or nothing. Throws teamCollaborationPayloadTooLarge above
+    // teamOutboxPayloadLimit bytes.
+    TeamNoteMutationEnqueueResult teamEnqueueNoteMutationResult(
+        const TeamNoteMutation &mutation, const QByteArray &opPayload,
+        const std::optional<TeamNotepadDraftClearRequest> &draftClear = std::nullopt);
+    // Notepad operations not yet pushed: sendable, held back behind a
+    // rejected one, and rejected.
+    TeamNotepadSyncStatus teamNotepadSyncStatus();
+
+    // --- Notepad drafts ---
+
+    // private_notepad_drafts: one draft per private composer; an empty draft
+    // deletes the row. A stored payload that does not decode throws
+    // DecodingError.
+    PrivateNotepadDraft privateNotepadDraft(const QString &accountID, const QString &id);
+    void savePrivateNotepadDraft(const PrivateNotepadDraft &draft, const QString &accountID, const QString &id);
+    // team_notepad_drafts: the Shared Notepad page's drafts per account and
+    // workspace. Invalid keys (empty, untrimmed, over 256 bytes, control
+    // characters) read as empty drafts and are never written. A damaged row
+    // is deleted and reported once.
+    LabNotepadPageDrafts teamNotepadDrafts(const QString &accountID, const QString &workspaceID);
+    // Three-way merge of the page's changes since `base` into the stored
+    // drafts, in one immediate transaction: a draft another writer changed
+    // (or a queued post cleared) meanwhile is not undone by the page.
+    void teamMergeNotepadDrafts(const LabNotepadPageDrafts &base, const LabNotepadPageDrafts &page,
+                                const QString &accountID, const QString &workspaceID);
+
+    // --- Shared note field rules ---
+
+    // The canonical value of one field, or none when it is not acceptable.
+    static std::optional<QString> teamNormalizedNoteFieldValue(const QString &value, TeamNoteField field);
+    // Identifies an operation's content independently of its op id.
+    static QString teamNoteOperationFingerprint(const TeamNoteMutation &mutation);
+    // Whether a revision row recorded without a fingerprint was produced by
+    // the operation.
+    static bool teamLegacyNoteRevisionAccepts(const TeamNoteMutation &mutation, const Row &revision);
+    // Whether the operation settles the draft the request names.
+    static bool teamNotepadDraftClearRequestMatches(const TeamNotepadDraftClearRequest &request,
+                                                    const TeamNoteMutation &mutation);
+    // The active edits without those of `itemID`.
+    static QMap<QString, QString> teamActiveEditIDsRemovingItem(const QMap<QString, QString> &activeEditIDs,
+                                                                const QString &itemID);
+
+private:
+    // The helpers below run inside the caller's transaction, if any.
+    std::optional<StoredTeamNoteSnapshot> teamStoredNoteSnapshot(const QString &id);
+    qint64 teamNoteLiveReplyCount(const QString &rootID);
+    QList<TeamNoteRevision> teamReadNoteRevisions(const char *keyColumn, const QString &key, int limit);
+    void teamRecordNoteRevision(const TeamNoteMutation &mutation, const std::optional<StoredTeamNoteSnapshot> &before,
+                                const StoredTeamNoteSnapshot &after, const QSet<TeamNoteField> &appliedFields);
+    void teamWriteNoteField(TeamNoteField field, const QString &value, const QString &itemID);
+    void teamRemoveInvalidNoteDescendants(const QString &replyID);
+    void teamStagePendingNoteMutation(const TeamNoteMutation &mutation, const QString &fingerprint);
+    bool teamDrainPendingNoteMutations(const QString &itemID);
+    bool teamAuthoredNoteMutationTargetsAvailableThread(const TeamNoteMutation &mutation);
+    // The stored page drafts, or none when there is no readable row; a
+    // damaged row is reported through `damaged`.
+    std::optional<LabNotepadPageDrafts> teamStoredNotepadDrafts(const QString &accountID, const QString &workspaceID,
+                                                                bool &damaged);
+    void teamDeleteNotepadDrafts(const QString &accountID, const QString &workspaceID);
+    void teamWriteNotepadDrafts(const LabNotepadPageDrafts &drafts, const QString &accountID,
+                                const QString &workspaceID);
+    bool teamClearMatchingNotepadDraft(const TeamNotepadDraftClearRequest &request);
 
 private:
     friend class EmailStoreTestAccess; // tests reach the private statement helpers
