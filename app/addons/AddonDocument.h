@@ -10,7 +10,7 @@ struct AddonDocument
 {
     QString addonID;
     QString documentID;
-    int schemaVersion = 0;
+    qint64 schemaVersion = 0;
     QByteArray payload;
 
     bool operator==(const AddonDocument &) const = default;

@@ -2,7 +2,7 @@
 
 #include "domain/Localized.h"
 
-AddonError::AddonError(Kind kind, QString addonID, int version)
+AddonError::AddonError(Kind kind, QString addonID, qint64 version)
     : m_kind(kind), m_addonID(std::move(addonID)), m_version(version)
 {
     m_what = localizedDescription().toUtf8();
@@ -15,7 +15,7 @@ AddonError AddonError::unknownAddon(const QString &addonID)
     return AddonError(Kind::unknownAddon, addonID, 0);
 }
 
-AddonError AddonError::unsupportedDocumentVersion(int version)
+AddonError AddonError::unsupportedDocumentVersion(qint64 version)
 {
     return AddonError(Kind::unsupportedDocumentVersion, QString(), version);
 }

@@ -2,6 +2,7 @@
 
 #include "domain/AIProcessingWindow.h"
 #include "domain/SortedStrings.h"
+#include "platform/GuardedContinuation.h"
 #include "state/AppState.h"
 #include "state/StoreTask.h"
 #include "store/EmailStore.h"
@@ -49,24 +50,24 @@ QFuture<void> BackgroundMailIntelligence::restartAIProcessingForTaskScopeChange(
     const QPointer<BackgroundMailIntelligence> self(this);
     return m_state.assistantConsent()
         .stopBackgroundAIProcessingAndWait()
-        .then(this,
+        .then(Continuation::host(), Continuation::guarded(this,
               [self, session, widening] {
                   if (!self || !self->m_state.isCurrentSession(session))
                       return QtFuture::makeReadyFuture();
                   return self->queueWidenedMail(widening);
-              })
+              }))
         .unwrap()
-        .then(this,
+        .then(Continuation::host(), Continuation::guarded(this,
               [self, session] {
                   if (!self || !self->m_state.isCurrentSession(session))
                       return QtFuture::makeReadyFuture();
                   return self->m_state.mailSyncDriver().refreshCounts();
-              })
+              }))
         .unwrap()
-        .then(this, [self, session] {
+        .then(Continuation::host(), Continuation::guarded(this, [self, session] {
             if (self && self->m_state.isCurrentSession(session))
                 self->m_state.assistantConsent().startBackgroundAIProcessing();
-        });
+        }));
 }
 
 QFuture<void> BackgroundMailIntelligence::queueWidenedMail(const TaskFolderScopeWidening &widening)

@@ -12,4 +12,6 @@ struct TodoRejection
     QUuid id;
     TodoItem todo;       // the task as it stood before the rejection
     TodoStatus status{}; // the status the task was moved to
+
+    bool operator==(const TodoRejection &) const = default;
 };

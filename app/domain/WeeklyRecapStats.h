@@ -19,4 +19,6 @@ struct WeeklyRecapStats
     int notesWritten = 0;                 // non-blank notepad entries of the week
     int openThreads = 0;                  // unresolved entries now; 0 when they cannot be counted
     std::optional<QString> noteDigest;
+
+    bool operator==(const WeeklyRecapStats &) const = default;
 };

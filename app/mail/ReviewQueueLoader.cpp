@@ -3,6 +3,7 @@
 #include "ai/BackgroundMailIntelligence.h"
 #include "domain/ConnectionStatus.h"
 #include "domain/SortedStrings.h"
+#include "platform/GuardedContinuation.h"
 #include "state/AppState.h"
 #include "state/StoreTask.h"
 #include "store/EmailStore.h"
@@ -50,7 +51,7 @@ QFuture<void> ReviewQueueLoader::reloadReviewQueue(bool includeSnoozed)
                               return store.reviewQueue(since, spamThreshold, keys, excludedTags(), includeSnoozed,
                                                        queueLimit);
                           })
-        .then(this,
+        .then(Continuation::host(), Continuation::guarded(this,
               [this, requestId, folderKey, scope, session, includeSnoozed](const StoreOutcome<QList<Email>> &outcome) {
                   if (!m_state.isCurrentSession(session))
                       return QtFuture::makeReadyFuture();
@@ -66,7 +67,7 @@ QFuture<void> ReviewQueueLoader::reloadReviewQueue(bool includeSnoozed)
                   scopes.reviewQueue.set(*outcome.value);
                   scopes.reviewQueueIncludesSnoozed.set(includeSnoozed);
                   return refreshReviewCounts();
-              })
+              }))
         .unwrap();
 }
 
@@ -90,7 +91,7 @@ QFuture<void> ReviewQueueLoader::refreshReviewCounts()
                           [keys, since](EmailStore &store) {
                               return store.reviewQueueCounts(since, spamThreshold, keys, excludedTags());
                           })
-        .then(this,
+        .then(Continuation::host(), Continuation::guarded(this,
               [this, accountStore, keys, includeSnoozed,
                stillCurrent](const StoreOutcome<EmailStore::ReviewQueueCounts> &outcome) {
                   if (outcome.succeeded()) {
@@ -105,10 +106,10 @@ QFuture<void> ReviewQueueLoader::refreshReviewCounts()
                                             return store.reviewQueueFolderCounts(since, spamThreshold, keys,
                                                                                  excludedTags(), includeSnoozed);
                                         })
-                      .then(this, [this, stillCurrent](const StoreOutcome<QHash<QString, qint64>> &folderCounts) {
+                      .then(Continuation::host(), Continuation::guarded(this, [this, stillCurrent](const StoreOutcome<QHash<QString, qint64>> &folderCounts) {
                           if (folderCounts.succeeded() && stillCurrent())
                               m_state.folderScopes().reviewQueueFolderCounts.set(*folderCounts.value);
-                      });
-              })
+                      }));
+              }))
         .unwrap();
 }

@@ -1,5 +1,6 @@
 #include "secrets/CredentialStorageDisclosure.h"
 
+#include "platform/GuardedContinuation.h"
 #include "secrets/CredentialStorage.h"
 
 bool CredentialStorageDisclosure::isRequired(bool isDemo, CredentialStorageMode mode, const QString &username,
@@ -38,14 +39,14 @@ void CredentialStorageDisclosure::completeCredentialStorageDisclosure(Credential
     }
     setBusy(true);
     m_host.changeCredentialStorageMode(mode, withoutReadingKeychain)
-        .then(this,
+        .then(Continuation::host(), Continuation::guarded(this,
               [this, mode](bool changed) {
                   setBusy(false);
                   if (changed)
                       finish(mode);
                   else
                       emit statusChanged();
-              })
+              }))
         .onFailed(this, [this] {
             setBusy(false);
             emit statusChanged();

@@ -13,6 +13,7 @@
 #include "state/AssistantConsentState.h"
 #include "state/AssistantSettingsState.h"
 #include "state/CredentialState.h"
+#include "state/LegacySecretAdoption.h"
 #include "state/MessageSummaryState.h"
 #include "state/ServerAddressRules.h"
 #include "state/StatePersistence.h"
@@ -152,8 +153,14 @@ void AccountConnectionState::restore()
     if (!storage || m_state.isDemo() || disclosureRequired || username().isEmpty()
         || accountTransportKind == MailTransportKind::graph)
         return;
-    const SecretReadOutcome outcome
-        = storage->readPassword(m_state.credentials().mailCredentialAccount(), m_state.credentialStorageMode());
+    const QString account = m_state.credentials().mailCredentialAccount();
+    SecretReadOutcome outcome = storage->readPassword(account, m_state.credentialStorageMode());
+    if (m_state.accountPaths().storageLayout == MailAccountStorageLayout::legacy) {
+        // Single-account versions kept the password under the user name.
+        outcome = LegacySecretAdoption::adopt(outcome, account, {known.username},
+                                              LegacySecretAdoption::mailPasswordMarkerKey, m_state.accountDefaults(),
+                                              LegacySecretAdoption::through(*storage, m_state.credentialStorageMode()));
+    }
     if (outcome.kind == SecretReadOutcome::Kind::found)
         password.restore(outcome.text);
     m_state.credentials().credentialsLocked.restore(outcome.kind == SecretReadOutcome::Kind::unavailable);

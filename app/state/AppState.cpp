@@ -21,6 +21,7 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     m_projects = std::make_unique<ProjectsState>(*this);
     m_addons = std::make_unique<AddonsState>(*this);
     m_addonFeatures = std::make_unique<AddonFeaturesState>(*this);
+    m_addonOperations = std::make_unique<AddonOperations>(*this);
     m_assistantPresentation = std::make_unique<AssistantPresentationState>(*this);
     m_accountStore = AccountStore::forState(*this);
     m_mailView = std::make_unique<MailViewState>(*this);
@@ -33,6 +34,16 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     m_backgroundMailIntelligence = std::make_unique<BackgroundMailIntelligence>(*this);
     m_reviewQueueLoader = std::make_unique<ReviewQueueLoader>(*this);
     m_classifierTraining = std::make_unique<MailClassifierTraining>(*this);
+    m_taskView = std::make_unique<TaskViewState>(*this);
+    m_today = std::make_unique<TodayState>(*this);
+    m_notesView = std::make_unique<NotesViewState>(*this);
+    m_peopleView = std::make_unique<PeopleViewState>(*this);
+    m_calendarSettings = std::make_unique<CalendarSettingsState>(*this);
+    m_collaborationSession = std::make_unique<CollaborationSessionState>(*this);
+    m_collaborationAccess = std::make_unique<CollaborationAccessState>(*this);
+    m_collaborationSyncStatus = std::make_unique<CollaborationSyncStatusState>(*this);
+    m_teamChatView = std::make_unique<TeamChatViewState>(*this);
+    m_sharedRecords = std::make_unique<SharedRecordsState>(*this);
 
     // ==== Restoring persisted values, in the order the groups are read ====
     // The account connection first: it reads the user name and the password,
@@ -50,6 +61,19 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     m_mailSyncStatus->restore();
     m_classifierSettings->restore();
     m_notificationSettings->restore();
+    m_taskView->restore();
+    m_today->restore();
+    m_notesView->restore();
+    m_peopleView->restore();
+    // Reads the feed list: after the account connection decided whether the
+    // storage disclosure holds back every secret.
+    m_calendarSettings->restore();
+    // The collaboration session before its feature switches, whose defaults
+    // depend on an existing membership.
+    m_collaborationSession->restore();
+    m_collaborationAccess->restore();
+    m_teamChatView->restore();
+    m_sharedRecords->restore();
     // The sidebar layout and the last space go through their setters and are
     // written straight back; the space reads the collaboration session, so
     // these come after every other group.
@@ -57,7 +81,15 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     m_navigation->restore();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // A dropped state applies nothing more: its session ends here, silently
+    // (no observer runs while the state is half gone), so work that checks
+    // the stamp while the features are torn down sees it ended. Continuations
+    // and delayed calls bound to the state or a feature are dropped with
+    // their context objects, and the timers go with their owners.
+    m_sessionBoundary.isActive = false;
+}
 
 void AppState::invalidateAccountSession()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addons/AddonOperations.h"
 #include "ai/BackgroundMailIntelligence.h"
 #include "classifiers/MailClassifierTraining.h"
 #include "mail/ReviewQueueLoader.h"
@@ -15,7 +16,11 @@
 #include "state/AssistantConsentState.h"
 #include "state/AssistantPresentationState.h"
 #include "state/AssistantSettingsState.h"
+#include "state/CalendarSettingsState.h"
 #include "state/ClassifierSettingsState.h"
+#include "state/CollaborationAccessState.h"
+#include "state/CollaborationSessionState.h"
+#include "state/CollaborationSyncStatusState.h"
 #include "state/CredentialState.h"
 #include "state/FolderScopeState.h"
 #include "state/KeyboardSettingsState.h"
@@ -24,11 +29,17 @@
 #include "state/MailViewState.h"
 #include "state/MessageSummaryState.h"
 #include "state/NavigationState.h"
+#include "state/NotesViewState.h"
 #include "state/NotificationSettingsState.h"
 #include "state/ObservableProperty.h"
+#include "state/PeopleViewState.h"
 #include "state/ProjectsState.h"
+#include "state/SharedRecordsState.h"
 #include "state/SidebarLayoutState.h"
 #include "state/TagState.h"
+#include "state/TeamChatViewState.h"
+#include "state/TaskViewState.h"
+#include "state/TodayState.h"
 #include "sync/MailSyncDriver.h"
 
 #include <QObject>
@@ -122,6 +133,7 @@ public:
     ProjectsState &projects() { return *m_projects; }
     AddonsState &addons() { return *m_addons; }
     AddonFeaturesState &addonFeatures() { return *m_addonFeatures; }
+    AddonOperations &addonOperations() { return *m_addonOperations; }
     AssistantPresentationState &assistantPresentation() { return *m_assistantPresentation; }
     AccountStore &accountStore() { return *m_accountStore; }
     MailViewState &mailView() { return *m_mailView; }
@@ -134,6 +146,19 @@ public:
     BackgroundMailIntelligence &backgroundMailIntelligence() { return *m_backgroundMailIntelligence; }
     ReviewQueueLoader &reviewQueueLoader() { return *m_reviewQueueLoader; }
     MailClassifierTraining &classifierTraining() { return *m_classifierTraining; }
+    TaskViewState &taskView() { return *m_taskView; }
+    TodayState &today() { return *m_today; }
+    NotesViewState &notesView() { return *m_notesView; }
+    PeopleViewState &peopleView() { return *m_peopleView; }
+    CalendarSettingsState &calendarSettings() { return *m_calendarSettings; }
+    CollaborationSessionState &collaborationSession() { return *m_collaborationSession; }
+    const CollaborationSessionState &collaborationSession() const { return *m_collaborationSession; }
+    CollaborationAccessState &collaborationAccess() { return *m_collaborationAccess; }
+    const CollaborationAccessState &collaborationAccess() const { return *m_collaborationAccess; }
+    CollaborationSyncStatusState &collaborationSyncStatus() { return *m_collaborationSyncStatus; }
+    const CollaborationSyncStatusState &collaborationSyncStatus() const { return *m_collaborationSyncStatus; }
+    TeamChatViewState &teamChatView() { return *m_teamChatView; }
+    SharedRecordsState &sharedRecords() { return *m_sharedRecords; }
 
 signals:
     // The session was invalidated (account switch being prepared).
@@ -162,6 +187,7 @@ private:
     std::unique_ptr<ProjectsState> m_projects;
     std::unique_ptr<AddonsState> m_addons;
     std::unique_ptr<AddonFeaturesState> m_addonFeatures;
+    std::unique_ptr<AddonOperations> m_addonOperations;
     std::unique_ptr<AssistantPresentationState> m_assistantPresentation;
     std::shared_ptr<AccountStore> m_accountStore;
     std::unique_ptr<MailViewState> m_mailView;
@@ -174,4 +200,14 @@ private:
     std::unique_ptr<BackgroundMailIntelligence> m_backgroundMailIntelligence;
     std::unique_ptr<ReviewQueueLoader> m_reviewQueueLoader;
     std::unique_ptr<MailClassifierTraining> m_classifierTraining;
+    std::unique_ptr<TaskViewState> m_taskView;
+    std::unique_ptr<TodayState> m_today;
+    std::unique_ptr<NotesViewState> m_notesView;
+    std::unique_ptr<PeopleViewState> m_peopleView;
+    std::unique_ptr<CalendarSettingsState> m_calendarSettings;
+    std::unique_ptr<CollaborationSessionState> m_collaborationSession;
+    std::unique_ptr<CollaborationAccessState> m_collaborationAccess;
+    std::unique_ptr<CollaborationSyncStatusState> m_collaborationSyncStatus;
+    std::unique_ptr<TeamChatViewState> m_teamChatView;
+    std::unique_ptr<SharedRecordsState> m_sharedRecords;
 };

@@ -5,6 +5,7 @@
 #include "ai/LocalModelRuntime.h"
 #include "domain/Localized.h"
 #include "platform/Cancellation.h"
+#include "platform/GuardedContinuation.h"
 #include "state/AccountConnectionState.h"
 #include "state/AppState.h"
 #include "state/AssistantConsentState.h"
@@ -129,7 +130,7 @@ void AssistantConnectionTest::testAIConnection()
     QtConcurrent::run([service, host, hosted] {
         if (hosted)
             service->resetRequestGovernor(host);
-    }).then(&m_state, [=, this] {
+    }).then(Continuation::host(), Continuation::guarded(&m_state, [=, this] {
         if (!stillWanted())
             return;
         QtConcurrent::run([service, client] {
@@ -138,7 +139,7 @@ void AssistantConnectionTest::testAIConnection()
             } catch (const std::exception &error) {
                 return Outcome{false, describeAIFailure(error)};
             }
-        }).then(&m_state, [=, this](const Outcome &chat) {
+        }).then(Continuation::host(), Continuation::guarded(&m_state, [=, this](const Outcome &chat) {
             if (!stillWanted())
                 return;
             AssistantSettingsState &settings = m_state.assistantSettings();
@@ -156,8 +157,8 @@ void AssistantConnectionTest::testAIConnection()
                 return;
             }
             testEmbeddings(snapshot, *profile, label, note);
-        });
-    });
+        }));
+    }));
 }
 
 void AssistantConnectionTest::testEmbeddings(const Snapshot &snapshot, const EmbeddingProfile &profile,
@@ -190,7 +191,7 @@ void AssistantConnectionTest::testEmbeddings(const Snapshot &snapshot, const Emb
         } catch (const std::exception &error) {
             return Outcome{false, describeAIFailure(error)};
         }
-    }).then(&m_state, [=, this](const Outcome &embedding) {
+    }).then(Continuation::host(), Continuation::guarded(&m_state, [=, this](const Outcome &embedding) {
         if (!m_state.isCurrentSession(session) || currentSettings() != snapshot)
             return;
         if (!embedding.succeeded) {
@@ -200,7 +201,7 @@ void AssistantConnectionTest::testEmbeddings(const Snapshot &snapshot, const Emb
         report(ConnectionStatus::connected(localizedFormat(
             QStringLiteral("Intelligence endpoint OK (%@)%@, embeddings OK (%@)"), {label, note, profile.model})));
         afterConnected();
-    });
+    }));
 }
 
 void AssistantConnectionTest::reportEmbeddingFailure(const EmbeddingProfile &profile, const QString &sentence)

@@ -5,6 +5,8 @@
 #include "ai/BackgroundMailIntelligence.h"
 #include "ai/LocalModelRuntime.h"
 #include "assistant/AIChatEngine.h"
+#include "domain/Localized.h"
+#include "platform/GuardedContinuation.h"
 #include "state/AccountConnectionState.h"
 #include "state/AccountSessionState.h"
 #include "state/AppState.h"
@@ -116,6 +118,24 @@ bool AssistantConsentState::isWithinAIWindow(const std::optional<QDateTime> &dat
     return isInsideWindow(date, cutoff(aiWindow(), m_state.clock()));
 }
 
+QString AssistantConsentState::aiPrivacyConfirmationMessage(bool usingManagedLocalModel)
+{
+    const QString rule = localized(
+        QStringLiteral("Only enable AI if this mailbox and its related workspace data contain no information with "
+                       "elevated security or privacy requirements, such as patient data."));
+    if (usingManagedLocalModel) {
+        return rule
+               + localized(QStringLiteral(
+                   " The downloaded model runs on this computer through a private loopback connection and may read "
+                   "email content and relevant notes, tasks, people or HR details, calendar availability, and reply "
+                   "or template context to provide intelligence features."));
+    }
+    return rule
+           + localized(QStringLiteral(
+               " AI features may send email content and relevant notes, tasks, people or HR details, calendar "
+               "availability, and reply or template context to the configured endpoint."));
+}
+
 void AssistantConsentState::persistApprovedAIMailboxes()
 {
     if (m_state.isDemo())
@@ -181,10 +201,10 @@ void AssistantConsentState::scheduleBackgroundAIProcessing(bool retryFailed)
     const AccountSessionBoundary session = m_state.accountSessionBoundary();
     StoreTask::run(m_state.accountStore().shared(), false,
                    [since](EmailStore &store) { store.requeueFailedAIEmails(since); })
-        .then(&m_state, [this, session](const StoreOutcome<std::monostate> &) {
+        .then(Continuation::host(), Continuation::guarded(&m_state, [this, session](const StoreOutcome<std::monostate> &) {
             if (m_state.isCurrentSession(session))
                 startBackgroundAIProcessing();
-        });
+        }));
 }
 
 void AssistantConsentState::clearAssistantConversation()
@@ -208,12 +228,12 @@ void AssistantConsentState::onWindowChanged(AIProcessingWindow previous)
     // Restart with counts for the new window; a later change restarts again,
     // and the processing generation drops the superseded run's results.
     const AccountSessionBoundary session = m_state.accountSessionBoundary();
-    stopBackgroundAIProcessingAndWait().then(&m_state, [this, session] {
+    stopBackgroundAIProcessingAndWait().then(Continuation::host(), Continuation::guarded(&m_state, [this, session] {
         if (!m_state.isCurrentSession(session))
             return;
-        m_state.mailSyncDriver().refreshCounts().then(&m_state, [this, session] {
+        m_state.mailSyncDriver().refreshCounts().then(Continuation::host(), Continuation::guarded(&m_state, [this, session] {
             if (m_state.isCurrentSession(session) && isAIEnabled())
                 startProcessingIfThereIsWork(false);
-        });
-    });
+        }));
+    }));
 }

@@ -67,6 +67,11 @@ public:
     // A date is present and not before the window's cutoff now.
     bool isWithinAIWindow(const std::optional<QDateTime> &date) const;
 
+    // The warning shown before AI is enabled (assistant panel, onboarding,
+    // intelligence settings); `usingManagedLocalModel` when the provider is
+    // the downloaded local model.
+    static QString aiPrivacyConfirmationMessage(bool usingManagedLocalModel);
+
     // Writes the approved set (sorted); nothing for a demo account.
     void persistApprovedAIMailboxes();
     // Removes the stored approvals of every other real account: the endpoint

@@ -8,6 +8,7 @@
 #include "state/AccountConnectionState.h"
 #include "state/AppState.h"
 #include "state/AssistantSettingsState.h"
+#include "state/LegacySecretAdoption.h"
 
 CredentialState::CredentialState(AppState &state)
     : m_state(state)
@@ -151,8 +152,17 @@ void CredentialState::retryKeychainPassword(bool startSync)
     const bool readsPassword = !m_state.isDemo() && storage && !connection.username().isEmpty()
                                && connection.accountTransportKind != MailTransportKind::graph;
     if (readsPassword) {
+        const bool legacyLayout = m_state.accountPaths().storageLayout == MailAccountStorageLayout::legacy;
         runSecretWork<SecretReadOutcome>(
-            [storage, account = mailCredentialAccount()] { return storage->readPassword(account); },
+            [storage, account = mailCredentialAccount(), defaults = m_state.accountDefaults(),
+             legacyAccount = legacyLayout ? std::optional<QString>(connection.username()) : std::nullopt] {
+                const SecretReadOutcome outcome = storage->readPassword(account);
+                if (!legacyAccount)
+                    return outcome;
+                return LegacySecretAdoption::adopt(outcome, account, {*legacyAccount},
+                                                   LegacySecretAdoption::mailPasswordMarkerKey, defaults,
+                                                   LegacySecretAdoption::through(*storage, storage->currentMode()));
+            },
             [this](const SecretReadOutcome &outcome) {
                 if (outcome.kind == SecretReadOutcome::Kind::unavailable) {
                     credentialsLocked.set(true);

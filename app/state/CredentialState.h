@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GuardedContinuation.h"
 #include "secrets/SecretReadOutcome.h"
 #include "secrets/SecretSnapshot.h"
 #include "state/AccountSessionBoundary.h"
@@ -75,11 +76,11 @@ public:
     {
         ++m_pendingSecretWork;
         QtConcurrent::run(&m_secretWorker, std::move(work))
-            .then(this, [this, session = sessionStamp(), apply = std::move(apply)](const Result &result) {
+            .then(Continuation::host(), Continuation::guarded(this, [this, session = sessionStamp(), apply = std::move(apply)](const Result &result) {
                 --m_pendingSecretWork;
                 if (isSessionCurrent(session))
                     apply(result);
-            });
+            }));
     }
 
     // Writes a non-empty value, or deletes the item for an empty one, in the

@@ -8,6 +8,7 @@
 #include "domain/Email.h"
 #include "domain/Localized.h"
 #include "platform/Cancellation.h"
+#include "platform/GuardedContinuation.h"
 #include "state/AccountConnectionState.h"
 #include "state/AppState.h"
 #include "state/AssistantConsentState.h"
@@ -127,7 +128,7 @@ void MessageSummaryState::summarizeEmail(const Email &email, bool replacingExist
         } catch (const std::exception &error) {
             return SummaryOutcome{false, false, describeAIFailure(error)};
         }
-    }).then(&m_state, [this, id, session](const SummaryOutcome &outcome) {
+    }).then(Continuation::host(), Continuation::guarded(&m_state, [this, id, session](const SummaryOutcome &outcome) {
         if (m_state.isCurrentSession(session)) {
             if (outcome.succeeded)
                 summaries.mutate([&](QHash<QString, QString> &all) { all.insert(id, outcome.text); });
@@ -135,7 +136,7 @@ void MessageSummaryState::summarizeEmail(const Email &email, bool replacingExist
                 recordSummaryFailure(id, outcome.text);
         }
         finishSummary(id);
-    });
+    }));
 }
 
 void MessageSummaryState::loadRichDetail(const QString &id)
@@ -198,7 +199,7 @@ void MessageSummaryState::loadRichDetail(const QString &id)
             }
         }
         return outcome;
-    }).then(&m_state, [this, id, session, finish](const DetailOutcome &outcome) {
+    }).then(Continuation::host(), Continuation::guarded(&m_state, [this, id, session, finish](const DetailOutcome &outcome) {
         if (m_state.isCurrentSession(session)) {
             if (outcome.detail)
                 richDetails.mutate([&](QHash<QString, EWSMessageDetail> &all) { all.insert(id, *outcome.detail); });
@@ -206,5 +207,5 @@ void MessageSummaryState::loadRichDetail(const QString &id)
                 detailErrors.mutate([&](QHash<QString, QString> &errors) { errors.insert(id, outcome.error); });
         }
         finish();
-    });
+    }));
 }

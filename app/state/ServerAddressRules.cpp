@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString stripped(QString text, QChar character)
@@ -32,7 +34,79 @@ bool isLoopbackHost(const QString &rawHost)
     return true;
 }
 
+// Removes white space, line breaks and the quoting characters people paste
+// around an address from both ends.
+QString trimmedOfQuoting(const QString &text)
+{
+    const auto strip = [](QChar character) {
+        return character.isSpace() || character == u'<' || character == u'>' || character == u'"' || character == u'\'';
+    };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && strip(text.at(begin)))
+        ++begin;
+    while (end > begin && strip(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Where a link inside text ends. ">" is no address character either: a link
+// pasted as <https://...> ends before it.
+bool endsAddress(QChar character)
+{
+    return character.isSpace() || character == u')' || character == u']' || character == u'<' || character == u'>';
+}
+
 } // namespace
+
+QString ServerAddressRules::firstURL(const QString &text)
+{
+    if (const qsizetype open = text.indexOf(u'('); open >= 0) {
+        const qsizetype close = text.indexOf(u')', open + 1);
+        if (close >= 0) {
+            const QString enclosed = text.mid(open + 1, close - open - 1);
+            if (enclosed.startsWith(QStringLiteral("http"), Qt::CaseInsensitive))
+                return enclosed;
+        }
+    }
+    const qsizetype secure = text.indexOf(QStringLiteral("https://"), 0, Qt::CaseInsensitive);
+    const qsizetype plain = text.indexOf(QStringLiteral("http://"), 0, Qt::CaseInsensitive);
+    if (secure < 0 && plain < 0)
+        return text;
+    const qsizetype start = secure < 0 ? plain : (plain < 0 ? secure : std::min(secure, plain));
+    qsizetype end = start;
+    while (end < text.size() && !endsAddress(text.at(end)))
+        ++end;
+    return text.mid(start, end - start);
+}
+
+QString ServerAddressRules::normalizedEWSURL(const QString &input)
+{
+    QString text = trimmedOfQuoting(firstURL(input.trimmed()));
+    const QString lowered = text.toLower();
+    if (!lowered.startsWith(QStringLiteral("http://")) && !lowered.startsWith(QStringLiteral("https://"))
+        && text.contains(u'.'))
+        text.prepend(QStringLiteral("https://"));
+
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return text;
+    url.setScheme(url.scheme().toLower());
+    if (!url.host().isEmpty())
+        url.setHost(url.host().toLower());
+
+    const QString path = url.path(QUrl::FullyEncoded);
+    const QString loweredPath = path.toLower();
+    if (path.isEmpty() || path == u"/")
+        url.setPath(QStringLiteral("/EWS/Exchange.asmx"));
+    else if (loweredPath.endsWith(QStringLiteral("/ews/services.wsdl")))
+        url.setPath(path.chopped(13) + QStringLiteral("Exchange.asmx"), QUrl::TolerantMode);
+    else if (loweredPath.endsWith(QStringLiteral("/ews/exchange.asmx/")))
+        url.setPath(path.chopped(1), QUrl::TolerantMode);
+
+    const QString result = url.toString(QUrl::FullyEncoded);
+    return result.isEmpty() ? text : result;
+}
 
 bool ServerAddressRules::isSecureOrLoopbackURL(const QUrl &url)
 {

@@ -14,6 +14,19 @@ namespace ServerAddressRules {
 // to this computer (localhost, *.localhost, ::1, or 127.x.y.z).
 bool isSecureOrLoopbackURL(const QUrl &url);
 
+// The address of the Exchange Web Services endpoint in whatever the user
+// typed or pasted: a host name, a full address, a link inside some text, or
+// the address of the service description. Adds https:// to a host name, lower-
+// cases scheme and host and completes the endpoint path; query, fragment,
+// user information and port stay as entered. Never fails: input that does not
+// parse comes back cleaned up.
+QString normalizedEWSURL(const QString &input);
+
+// The first web address in `text`: a link enclosed by the first pair of
+// parentheses wins, else the earliest http:// or https://, up to white space,
+// ")", "]", "<" or ">". The text itself when it holds no address.
+QString firstURL(const QString &text);
+
 // Whether the mailbox that owns the local archive is `currentMailbox`: no
 // owner, or a blank one, matches every mailbox; otherwise both must be equal
 // after trimming white space and line breaks and lower-casing.

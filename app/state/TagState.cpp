@@ -3,6 +3,7 @@
 #include "domain/ConnectionStatus.h"
 #include "domain/JsonDecoding.h"
 #include "domain/Localized.h"
+#include "platform/GuardedContinuation.h"
 #include "state/AppState.h"
 #include "state/StoreTask.h"
 #include "store/EmailStore.h"
@@ -186,7 +187,7 @@ void TagState::renameOnStoredMail(const QString &from, const QString &to, const 
     const AccountSessionBoundary session = m_state.accountSessionBoundary();
     StoreTask::run(m_state.accountStore().shared(), true,
                    [from, to](EmailStore &store) { store.renameTag(from, to); })
-        .then(&m_state, [this, session, to, snapshot](const StoreOutcome<std::monostate> &outcome) {
+        .then(Continuation::host(), Continuation::guarded(&m_state, [this, session, to, snapshot](const StoreOutcome<std::monostate> &outcome) {
             if (!m_state.isCurrentSession(session))
                 return;
             if (!outcome.succeeded()) {
@@ -202,9 +203,9 @@ void TagState::renameOnStoredMail(const QString &from, const QString &to, const 
             }
             m_state.mailSyncDriver()
                 .refreshCounts()
-                .then(&m_state, [this] { return m_state.mailSyncDriver().reloadEmails(); })
+                .then(Continuation::host(), Continuation::guarded(&m_state, [this] { return m_state.mailSyncDriver().reloadEmails(); }))
                 .unwrap();
-        });
+        }));
 }
 
 void TagState::showFailure(const QString &text)

@@ -1,6 +1,7 @@
 #include "sync/MailSyncDriver.h"
 
 #include "domain/ConnectionStatus.h"
+#include "platform/GuardedContinuation.h"
 #include "state/AppState.h"
 #include "state/StoreTask.h"
 #include "store/EmailStore.h"
@@ -44,7 +45,7 @@ QFuture<void> MailSyncDriver::reloadEmails()
     const AccountSessionBoundary session = m_state.accountSessionBoundary();
     return StoreTask::run(std::move(accountStore), false,
                           [base](EmailStore &store) { return store.search(base, mailListLimit); })
-        .then(this, [this, requestID, base, session](const StoreOutcome<QList<Email>> &outcome) {
+        .then(Continuation::host(), Continuation::guarded(this, [this, requestID, base, session](const StoreOutcome<QList<Email>> &outcome) {
             // A newer reload, a filter change or the end of the session
             // supersedes this result, failure included.
             if (!m_state.isCurrentSession(session) || m_emailReloadRequestID != requestID
@@ -54,7 +55,7 @@ QFuture<void> MailSyncDriver::reloadEmails()
                 m_state.mailView().emails.set(*outcome.value);
             else if (!outcome.error.isEmpty())
                 m_state.accountConnection().status.set(ConnectionStatus::failed(outcome.error));
-        });
+        }));
 }
 
 QFuture<void> MailSyncDriver::refreshScopedChipCounts()
@@ -84,7 +85,7 @@ QFuture<void> MailSyncDriver::refreshScopedChipCounts()
                               }
                               return query;
                           })
-        .then(this, [this, folderKey, session](const StoreOutcome<ChipQuery> &outcome) {
+        .then(Continuation::host(), Continuation::guarded(this, [this, folderKey, session](const StoreOutcome<ChipQuery> &outcome) {
             if (!outcome.succeeded() || !m_state.isCurrentSession(session))
                 return;
             MailViewState &view = m_state.mailView();
@@ -100,7 +101,7 @@ QFuture<void> MailSyncDriver::refreshScopedChipCounts()
             counts.byTag = outcome.value->tags.byTag;
             counts.untagged = outcome.value->tags.untagged;
             view.scopedChipCounts.set(counts);
-        });
+        }));
 }
 
 QFuture<void> MailSyncDriver::refreshCounts()
@@ -122,7 +123,7 @@ QFuture<void> MailSyncDriver::refreshCounts()
                               }
                               return query;
                           })
-        .then(this, [this, session](const StoreOutcome<CountsQuery> &outcome) {
+        .then(Continuation::host(), Continuation::guarded(this, [this, session](const StoreOutcome<CountsQuery> &outcome) {
             if (!outcome.succeeded() || !m_state.isCurrentSession(session))
                 return QtFuture::makeReadyFuture();
             if (const std::optional<EmailStore::TagCounts> &tags = outcome.value->tags) {
@@ -134,6 +135,6 @@ QFuture<void> MailSyncDriver::refreshCounts()
                 m_state.mailView().adminUnreadCount.set(admin->unread);
             }
             return refreshScopedChipCounts();
-        })
+        }))
         .unwrap();
 }

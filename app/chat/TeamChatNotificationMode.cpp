@@ -1,0 +1,22 @@
+#include "chat/TeamChatNotificationMode.h"
+
+namespace {
+
+constexpr RawValue::Entry<TeamChatNotificationMode> kRawTexts[] = {
+    {TeamChatNotificationMode::all, u"All messages"},
+    {TeamChatNotificationMode::mentions, u"Mentions only"},
+    {TeamChatNotificationMode::muted, u"None"},
+};
+
+} // namespace
+
+QString toRaw(TeamChatNotificationMode mode)
+{
+    return RawValue::text(kRawTexts, mode);
+}
+
+template<>
+std::optional<TeamChatNotificationMode> fromRaw<TeamChatNotificationMode>(const QString &raw)
+{
+    return RawValue::find(kRawTexts, raw);
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The sections of the Tasks page.
+enum class TaskPageSection { personal, shared, suggestions };
