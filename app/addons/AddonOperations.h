@@ -71,6 +71,9 @@ public:
     // The state's store, opening the account database when none is open.
     QFuture<StoreHandle> obtainStore();
 
+    // An account switch, a local backup restore or a local data reset runs.
+    bool accountWideOperationRuns() const;
+
     static inline const QString projectsID = QStringLiteral("projects");
     static inline const QString labLinksID = QStringLiteral("lab-links");
     static inline const QString labSeminarsID = QStringLiteral("lab-seminars");
@@ -87,7 +90,6 @@ private:
     std::optional<QString> addonOnScreen() const;
     void applyLabLinksInstallation();
     void clearWorkClockProjection();
-    bool accountWideOperationRuns() const;
     quint64 generation() const;
     void advanceGeneration();
 

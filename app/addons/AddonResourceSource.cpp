@@ -1,8 +1,8 @@
 #include "addons/AddonResourceSource.h"
 
 #include "domain/JsonDecoding.h"
-#include "domain/Localized.h"
 
+#include <QHashFunctions>
 #include <QJsonDocument>
 
 namespace {
@@ -46,7 +46,7 @@ QJsonObject AddonResourceScope::toJson() const
 AddonResourceScope AddonResourceScope::fromJson(const QJsonObject &object)
 {
     if (object.size() != 1)
-        throw DecodingError(kScopeKey, QStringLiteral("not exactly one case"));
+        throw DecodingError(kScopeKey, QStringLiteral("Invalid number of keys found, expected one."));
     if (object.contains(kLabKey)) {
         const QJsonObject lab = Json::requireObject(object, kLabKey);
         return AddonResourceScope::lab(Json::requireString(lab, kServerKey), Json::requireString(lab, kWorkspaceKey));
@@ -108,19 +108,12 @@ AddonResourceSource AddonResourceSource::decode(const QByteArray &json)
     return fromJson(Json::parseObject(json));
 }
 
-AddonResourceError::AddonResourceError(Kind kind) : m_kind(kind), m_what(localizedDescription().toUtf8()) {}
-
-QString AddonResourceError::localizedDescription() const
+size_t qHash(const AddonResourceScope &scope, size_t seed)
 {
-    switch (m_kind) {
-    case Kind::unavailable:
-        return localized(QStringLiteral("Install the required add-on before setting up this resource."));
-    case Kind::staleSession:
-        return localized(QStringLiteral("The account or lab changed. Open this setup again."));
-    case Kind::invalidSource:
-        return localized(QStringLiteral("This add-on cannot manage resources for that item."));
-    case Kind::sourceUnavailable:
-        break;
-    }
-    return localized(QStringLiteral("The linked project is no longer available."));
+    return qHashMulti(seed, static_cast<int>(scope.kind), scope.serverURL, scope.workspaceID);
+}
+
+size_t qHash(const AddonResourceSource &source, size_t seed)
+{
+    return qHashMulti(seed, source.addonID, source.entityType, source.entityID, source.displayName, source.scope);
 }

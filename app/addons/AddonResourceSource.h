@@ -1,10 +1,12 @@
 #pragma once
 
+// Code that handles sources nearly always reports the host's refusals too.
+#include "addons/AddonResourceError.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
-
-#include <exception>
+#include <QtGlobal>
 
 // Where an add-on resource lives: in a lab workspace on a collaboration
 // server, or in this account only.
@@ -26,6 +28,8 @@ struct AddonResourceScope
     QJsonObject toJson() const;
     static AddonResourceScope fromJson(const QJsonObject &object);
 };
+
+size_t qHash(const AddonResourceScope &scope, size_t seed = 0);
 
 // What an add-on resource (a notepad section, a chat channel, …) was made for.
 struct AddonResourceSource
@@ -52,19 +56,5 @@ struct AddonResourceSource
     static AddonResourceSource decode(const QByteArray &json); // throws DecodingError
 };
 
-// Refusals when an add-on resource is set up for a record.
-class AddonResourceError : public std::exception
-{
-public:
-    enum class Kind { unavailable, staleSession, invalidSource, sourceUnavailable };
-
-    explicit AddonResourceError(Kind kind);
-
-    Kind kind() const { return m_kind; }
-    QString localizedDescription() const;
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    Kind m_kind;
-    QByteArray m_what;
-};
+// Over all five fields, displayName included, like equality.
+size_t qHash(const AddonResourceSource &source, size_t seed = 0);

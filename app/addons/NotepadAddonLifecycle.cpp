@@ -32,6 +32,19 @@ QFuture<void> complete(AppState &state, bool)
     return QtFuture::makeReadyFuture();
 }
 
+// The Log capture hot key exists only while the notepad is installed.
+void installationStateDidLoad(AppState &state, const AddonInstallationState &installation)
+{
+    if (installation.wasEnabled == installation.isEnabled && !installation.isInitialLoad)
+        return;
+    state.keyboardSettings().applyGlobalCaptureHotKeys();
+}
+
+void resetAfterRestore(AppState &state)
+{
+    state.keyboardSettings().applyGlobalCaptureHotKeys();
+}
+
 } // namespace
 
 namespace NotepadAddonLifecycle {
@@ -41,6 +54,8 @@ AddonLifecycle callbacks()
     AddonLifecycle lifecycle;
     lifecycle.prepareInstallationChange = prepare;
     lifecycle.completeInstallationChange = complete;
+    lifecycle.installationStateDidLoad = installationStateDidLoad;
+    lifecycle.resetAfterRestore = resetAfterRestore;
     return lifecycle;
 }
 

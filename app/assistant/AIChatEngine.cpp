@@ -9,3 +9,8 @@ void AIChatEngine::clear()
 {
     ++m_resetCount;
 }
+
+QFuture<void> AIChatEngine::shutdown()
+{
+    return QtFuture::makeReadyFuture();
+}

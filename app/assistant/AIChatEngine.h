@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QtGlobal>
 
 class AppState;
@@ -21,6 +22,11 @@ public:
     // Drops the current conversation; views watching resetCount() start over.
     void clear();
     quint64 resetCount() const { return m_resetCount; }
+
+    // Cancels the running turn and finishes once it has ended (before the
+    // account's session is torn down). The engine runs no turn of its own yet,
+    // so there is nothing to wait for.
+    QFuture<void> shutdown();
 
 private:
     AppState &m_appState;

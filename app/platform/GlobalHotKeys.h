@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <Qt>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,13 @@ public:
     virtual bool install(Kind kind, quint32 keyCode, quint32 modifiers, std::function<void()> onPress) = 0;
     virtual void unregister(Kind kind) = 0;
     virtual void unregisterAll() = 0;
+    // False where the desktop offers no way to grab keys at all.
+    virtual bool isSupported() const { return true; }
+
+    // The stored modifier mask of a key event's modifiers: Ctrl is command
+    // 0x100, Alt option 0x800, Meta control 0x1000, Shift 0x200; every other
+    // modifier is ignored. The shortcut recorders use it.
+    static quint32 carbonModifiers(Qt::KeyboardModifiers modifiers);
 
     // A registry that grabs nothing.
     static std::shared_ptr<GlobalHotKeys> unavailable();

@@ -263,3 +263,14 @@ void UserDefaultsSuite::remove(const QString &key)
     }
     emit changed(key);
 }
+
+bool UserDefaultsSuite::synchronize() const
+{
+    std::lock_guard lock(m_mutex);
+    return save(m_values);
+}
+
+bool UserDefaults::synchronize() const
+{
+    return m_suite->synchronize();
+}

@@ -59,6 +59,9 @@ public:
     void setStringList(const QString &key, const QStringList &value);
     void setData(const QString &key, const QByteArray &value);
     void remove(const QString &key);
+    // Writes the values held in memory to the file again; false when the file
+    // could not be written (a write above never reports that).
+    bool synchronize() const;
 
     // The shared suite object, for observing changes.
     UserDefaultsSuite *suite() const { return m_suite.get(); }
@@ -81,6 +84,7 @@ public:
     QStringList keys() const;
     void set(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
+    bool synchronize() const;
 
 signals:
     // Emitted on the thread that wrote; connect with a queued connection to

@@ -10,7 +10,7 @@
 // One system-wide capture hot key as it is stored: the key code and modifier
 // mask in the stored convention (modifier mask: command 0x100, shift 0x200,
 // option 0x800, control 0x1000; caps lock 0x400 counts for nothing), and the
-// text shown for the combination. The hot-key layer maps them to the
+// text shown for the combination in the form of KeyBinding::display(). The hot-key layer maps them to the
 // desktop's keys when it registers them.
 //
 // Header-only: the application state (no widgets) reads and stores it, while
@@ -33,6 +33,17 @@ struct GlobalCaptureBinding
     // shows as Meta and option as Alt on this desktop.
     static GlobalCaptureBinding defaultLog() { return {37, kControl | kOption, QStringLiteral("Meta+Alt+L")}; }
     static GlobalCaptureBinding defaultAsk() { return {0, kControl | kOption, QStringLiteral("Meta+Alt+A")}; }
+    // What Ask becomes at load when a stored Log took the default Ask keys.
+    static GlobalCaptureBinding repairedAsk() { return {0, kControl | kOption | kShift, QStringLiteral("Meta+Alt+Shift+A")}; }
+    // The command-only pair the user can take after a confirmation.
+    static GlobalCaptureBinding commandOnlyLog() { return {37, kCommand, QStringLiteral("Ctrl+L")}; }
+    static GlobalCaptureBinding commandOnlyAsk() { return {0, kCommand, QStringLiteral("Ctrl+A")}; }
+
+    // Same keys, whatever the display text says.
+    bool sameCombination(const GlobalCaptureBinding &other) const
+    {
+        return keyCode == other.keyCode && carbonModifiers == other.carbonModifiers;
+    }
 
     // {"keyCode": …, "carbonModifiers": …, "display": …}
     QJsonObject toJson() const

@@ -84,9 +84,21 @@ inline std::optional<GlobalCaptureBinding> loadGlobalCaptureBinding(const UserDe
     return detail::loadCaptureBinding(defaults, kGlobalCaptureBindingKey);
 }
 
+// Absent: the built-in Ask combination applies. An Ask that would take the
+// same keys as Log is repaired here, in memory only (the repair reaches the
+// settings with the next change of Ask): when Log holds the built-in Ask keys,
+// Ask moves to Meta+Alt+Shift+A; otherwise Ask falls back to its built-in
+// combination, which then differs from Log.
 inline std::optional<GlobalCaptureBinding> loadGlobalAskCaptureBinding(const UserDefaults &defaults)
 {
-    return detail::loadCaptureBinding(defaults, kGlobalAskCaptureBindingKey);
+    const std::optional<GlobalCaptureBinding> stored = detail::loadCaptureBinding(defaults, kGlobalAskCaptureBindingKey);
+    const GlobalCaptureBinding log = loadGlobalCaptureBinding(defaults).value_or(GlobalCaptureBinding::defaultLog());
+    const GlobalCaptureBinding ask = stored.value_or(GlobalCaptureBinding::defaultAsk());
+    if (!ask.sameCombination(log))
+        return stored;
+    if (log.sameCombination(GlobalCaptureBinding::defaultAsk()))
+        return GlobalCaptureBinding::repairedAsk();
+    return std::nullopt;
 }
 
 // A non-empty map as one JSON object (data value); an empty map removes the

@@ -2,13 +2,18 @@
 
 #include "accounts/MailAccountRegistry.h"
 #include "accounts/MailTransport.h"
+#include "accounts/MailTransportFactory.h"
 #include "domain/EWSError.h"
 #include "domain/Localized.h"
+#include "ews/ServerCertificatePins.h"
+#include "graph/GraphOAuth.h"
+#include "graph/GraphTokenStore.h"
 #include "mail/TemplateEngine.h"
 #include "platform/Cancellation.h"
 #include "secrets/CredentialStorage.h"
 #include "secrets/CredentialStorageDisclosure.h"
 #include "state/AccountSessionState.h"
+#include "state/AccountSwitching.h"
 #include "state/AppState.h"
 #include "state/AssistantConsentState.h"
 #include "state/AssistantSettingsState.h"
@@ -250,20 +255,145 @@ void AccountConnectionState::persistCurrentPassword()
 
 std::shared_ptr<MailTransport> AccountConnectionState::makeClient(bool ignoringAuthBlock)
 {
+    // Work started for a session that is being torn down gets no client.
     if (!m_state.accountSessionBoundary().isActive)
         throw CancellationError();
-    if (!isConfigured() || !m_clientBuilder)
+    if (m_state.isDemo() || !isConfigured())
         throw EWSError::notConfigured();
     if (authBlocked() && !ignoringAuthBlock)
         throw EWSError::authSuspended();
-    if (accountTransportKind == MailTransportKind::ews && cachedEWSClient)
-        return cachedEWSClient;
-    std::shared_ptr<MailTransport> client = m_clientBuilder();
-    if (!client)
-        throw EWSError::notConfigured();
-    if (accountTransportKind == MailTransportKind::ews)
-        cachedEWSClient = client;
+    if (accountTransportKind == MailTransportKind::graph)
+        return makeGraphClient();
+
+    // The address is checked before it is written back: a malformed address
+    // is reported and the stored setting stays as the user typed it.
+    const QString normalized = ServerAddressRules::normalizedEWSURL(serverURL());
+    const QUrl endpoint = secureEndpoint(normalized);
+    if (normalized != serverURL())
+        serverURL.set(normalized); // saves the profile; a real change drops the cached client
+
+    const QString signature = exchangeSignature(normalized, username(), password(), exchangeVersion(), authMode(),
+                                                acceptSelfSignedCertificates());
+    if (cachedEWSClient) {
+        if (cachedEWSSignature == signature)
+            return cachedEWSClient;
+        cachedEWSClient->invalidate();
+    }
+    std::shared_ptr<MailTransport> client = mailTransports().makeEWSClient(exchangeConfiguration(endpoint));
+    cachedEWSClient = client;
+    cachedEWSSignature = signature;
     return client;
+}
+
+std::shared_ptr<MailTransport> AccountConnectionState::makeGraphClient()
+{
+    if (!accountGraphClientID)
+        throw GraphOAuth::AuthError::clientNotConfigured();
+    const QString clientID = *accountGraphClientID;
+    const QString signature = graphSignature(m_state.accountProfileID(), username(), clientID);
+    if (cachedEWSClient) {
+        if (cachedEWSSignature == signature)
+            return cachedEWSClient;
+        cachedEWSClient->invalidate();
+    }
+
+    std::shared_ptr<GraphTokenStore> tokenStore;
+    std::optional<RetainedGraphTokenStore> &retained = m_state.accountSwitching().retainedGraphTokenStore;
+    if (retained && retained->clientID == clientID)
+        tokenStore = retained->tokenStore;
+    retained.reset(); // a store kept for another registration is dropped
+    if (!tokenStore)
+        tokenStore = makeGraphTokenStore(clientID);
+
+    std::shared_ptr<MailTransport> client
+        = mailTransports().makeGraphClient(m_state.accountProfileID(), username(), std::move(tokenStore));
+    cachedEWSClient = client;
+    cachedEWSSignature = signature;
+    return client;
+}
+
+QString AccountConnectionState::exchangeSignature(const QString &normalizedURL, const QString &username,
+                                                  const QString &password, const QString &exchangeVersion,
+                                                  const QString &authMode, bool acceptSelfSignedCertificates)
+{
+    return QStringList{normalizedURL,
+                       username,
+                       password,
+                       exchangeVersion,
+                       authMode,
+                       acceptSelfSignedCertificates ? QStringLiteral("true") : QStringLiteral("false")}
+        .join(QChar(0x1F));
+}
+
+QString AccountConnectionState::graphSignature(const QUuid &accountID, const QString &username,
+                                               const QString &clientID)
+{
+    return QStringList{QStringLiteral("graph"), accountID.toString(QUuid::WithoutBraces).toUpper(), username, clientID}
+        .join(QChar(0x1F));
+}
+
+EWSClient::Configuration AccountConnectionState::exchangeConfiguration(const QUrl &endpoint) const
+{
+    EWSClient::Configuration config;
+    config.endpoint = endpoint;
+    config.username = username();
+    config.password = password();
+    config.exchangeVersion = exchangeVersion();
+    config.authMode = authMode();
+    config.acceptSelfSignedCertificates = acceptSelfSignedCertificates();
+    // Each account keeps its own confirmed server certificate.
+    config.certificatePinNamespace = m_state.accountProfileID().toString(QUuid::WithoutBraces).toLower();
+    return config;
+}
+
+QUrl AccountConnectionState::secureEndpoint(const QString &normalizedURL)
+{
+    const QUrl url(normalizedURL, QUrl::StrictMode);
+    // User information in the address would travel as credentials of its own
+    // and show in messages; such an address is refused like a malformed one.
+    if (!url.isValid() || url.scheme().toLower() != u"https" || url.host().isEmpty() || !url.userInfo().isEmpty())
+        throw EWSError::invalidURL(ServerAddressRules::withoutUserInfo(normalizedURL));
+    return url;
+}
+
+std::shared_ptr<GraphTokenStore> AccountConnectionState::makeGraphTokenStore(const QString &clientID) const
+{
+    return std::make_shared<GraphTokenStore>(m_state.accountProfileID(), m_state.credentialStorageMode(), clientID,
+                                             m_state.credentialStorage(), m_state.sharedClock());
+}
+
+MailTransportFactory &AccountConnectionState::mailTransports() const
+{
+    if (!m_mailTransports) {
+        m_mailTransports = m_state.mailTransportFactory();
+        if (!m_mailTransports)
+            m_mailTransports = MailTransportFactory::network(sharedCertificatePins());
+    }
+    return *m_mailTransports;
+}
+
+ServerCertificatePins &AccountConnectionState::certificatePins() const
+{
+    return *sharedCertificatePins();
+}
+
+std::shared_ptr<ServerCertificatePins> AccountConnectionState::sharedCertificatePins() const
+{
+    if (!m_certificatePins)
+        m_certificatePins = std::make_shared<ServerCertificatePins>(m_state.standardDefaults());
+    return m_certificatePins;
+}
+
+bool AccountConnectionState::confirmServerCertificate(const QString &server, const QByteArray &fingerprint)
+{
+    if (!acceptSelfSignedCertificates())
+        return false;
+    const QString pinNamespace = m_state.accountProfileID().toString(QUuid::WithoutBraces).toLower();
+    if (!certificatePins().pin(pinNamespace, server, fingerprint.toLower()))
+        return false;
+    // The next client (and test) trusts the confirmed certificate.
+    mailTransportSettingsDidChange();
+    return true;
 }
 
 void AccountConnectionState::mailTransportSettingsDidChange()

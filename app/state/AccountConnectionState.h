@@ -2,18 +2,25 @@
 
 #include "accounts/MailAccountKinds.h"
 #include "domain/ConnectionStatus.h"
+#include "ews/EWSClient.h"
 #include "state/ObservableProperty.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AppState;
+class EWSClient;
+class GraphTokenStore;
 class MailTransport;
+class MailTransportFactory;
+class ServerCertificatePins;
 
 // The connection settings of the account's mailbox (server address, user
 // name, password, Exchange version, authentication mode, self-signed
@@ -91,16 +98,43 @@ public:
     // user's full name, else a name read from the address's local part.
     QString effectiveSenderName() const;
 
-    // Builds the mail client for the current settings (the Exchange or Graph
-    // client of the account flows). Until one is installed no client exists
-    // and makeClient reports the account as not configured.
-    using MailClientBuilder = std::function<std::shared_ptr<MailTransport>()>;
-    void setMailClientBuilder(MailClientBuilder builder) { m_clientBuilder = std::move(builder); }
-    // The account's mail transport: throws CancellationError once the session
-    // ended, EWSError when the account is not configured or its sign-in is
-    // blocked (unless `ignoringAuthBlock`). An Exchange client is reused until
-    // a connection setting changes.
+    // The account's mail transport. Synchronous, no request. Throws
+    // CancellationError once the session ended, EWSError::notConfigured for
+    // the demo account or an unconfigured one, EWSError::authSuspended while
+    // the sign-in is blocked (unless `ignoringAuthBlock`),
+    // EWSError::invalidURL for an address that is not a secure URL with a
+    // host, and GraphOAuth::AuthError::clientNotConfigured. One client is
+    // kept and handed out again while its configuration signature is
+    // unchanged; a changed signature invalidates it and builds a new one.
     std::shared_ptr<MailTransport> makeClient(bool ignoringAuthBlock = false);
+    // The Microsoft 365 client (also for the connection test and the
+    // re-authentication); same caching as makeClient. Takes the token store a
+    // failed switch retained (AccountSwitching::retainedGraphTokenStore) when
+    // its client ID matches, and drops it in any case.
+    std::shared_ptr<MailTransport> makeGraphClient();
+
+    // The configuration signatures: fields joined by U+001F.
+    static QString exchangeSignature(const QString &normalizedURL, const QString &username, const QString &password,
+                                     const QString &exchangeVersion, const QString &authMode,
+                                     bool acceptSelfSignedCertificates);
+    static QString graphSignature(const QUuid &accountID, const QString &username, const QString &clientID);
+    // The Exchange configuration for `endpoint` and the current settings,
+    // pinned under the account's lower-case id.
+    EWSClient::Configuration exchangeConfiguration(const QUrl &endpoint) const;
+    // The endpoint of a normalised address: a secure URL with a host;
+    // otherwise throws EWSError::invalidURL (user information left out of
+    // its text).
+    static QUrl secureEndpoint(const QString &normalizedURL);
+    // A token store of this account for `clientID` in the current storage mode.
+    std::shared_ptr<GraphTokenStore> makeGraphTokenStore(const QString &clientID) const;
+
+    MailTransportFactory &mailTransports() const;
+    ServerCertificatePins &certificatePins() const;
+    // The user confirmed the fingerprint of the Exchange server's self-signed
+    // certificate (as shown by a failed test): the next client offers its
+    // credentials to that server. False for a fingerprint that is not a
+    // SHA-256 digest or when self-signed certificates are not accepted.
+    bool confirmServerCertificate(const QString &server, const QByteArray &fingerprint);
 
     // Saves the five profile settings to the registry and the account
     // defaults; on a refusal puts the saved values back and reports the
@@ -122,6 +156,9 @@ private:
     void onUsernameChanged(const QString &previous);
     void resetMailboxIdentity();
 
+    std::shared_ptr<ServerCertificatePins> sharedCertificatePins() const;
+
     AppState &m_state;
-    MailClientBuilder m_clientBuilder;
+    mutable std::shared_ptr<MailTransportFactory> m_mailTransports;
+    mutable std::shared_ptr<ServerCertificatePins> m_certificatePins;
 };

@@ -1,5 +1,7 @@
 #include "state/AppState.h"
 
+#include "graph/GraphSignIn.h"
+
 AppState::AppState(AppStateBinding binding, QObject *parent)
     : QObject(parent)
     , credentialStorageMode(binding.credentialStorageMode)
@@ -10,6 +12,7 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     m_accountConnection = std::make_unique<AccountConnectionState>(*this);
     m_credentials = std::make_unique<CredentialState>(*this);
     m_accountSession = std::make_unique<AccountSessionState>(*this);
+    m_accountSwitching = std::make_unique<AccountSwitching>(*this);
     m_assistantSettings = std::make_unique<AssistantSettingsState>(*this);
     m_assistantConsent = std::make_unique<AssistantConsentState>(*this);
     m_assistantConnectionTest = std::make_unique<AssistantConnectionTest>(*this);
@@ -22,6 +25,7 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     m_addons = std::make_unique<AddonsState>(*this);
     m_addonFeatures = std::make_unique<AddonFeaturesState>(*this);
     m_addonOperations = std::make_unique<AddonOperations>(*this);
+    m_addonResources = std::make_unique<AddonResources>(*this);
     m_assistantPresentation = std::make_unique<AssistantPresentationState>(*this);
     m_accountStore = AccountStore::forState(*this);
     m_mailView = std::make_unique<MailViewState>(*this);
@@ -44,6 +48,9 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     m_collaborationSyncStatus = std::make_unique<CollaborationSyncStatusState>(*this);
     m_teamChatView = std::make_unique<TeamChatViewState>(*this);
     m_sharedRecords = std::make_unique<SharedRecordsState>(*this);
+    m_mailConnectionTest = std::make_unique<MailConnectionTest>(*this);
+    m_graphReauthentication = std::make_unique<GraphReauthentication>(*this);
+    m_accountAdditions = std::make_unique<AccountAdditions>(*this);
 
     // ==== Restoring persisted values, in the order the groups are read ====
     // The account connection first: it reads the user name and the password,
@@ -89,6 +96,11 @@ AppState::~AppState()
     // and delayed calls bound to the state or a feature are dropped with
     // their context objects, and the timers go with their owners.
     m_sessionBoundary.isActive = false;
+}
+
+std::shared_ptr<GraphSignIn> AppState::graphSignIn() const
+{
+    return m_binding.graphSignIn ? m_binding.graphSignIn : GraphSignIn::standard();
 }
 
 void AppState::invalidateAccountSession()

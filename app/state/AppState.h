@@ -1,13 +1,16 @@
 #pragma once
 
 #include "addons/AddonOperations.h"
+#include "addons/AddonResources.h"
 #include "ai/BackgroundMailIntelligence.h"
 #include "classifiers/MailClassifierTraining.h"
 #include "mail/ReviewQueueLoader.h"
+#include "state/AccountAdditions.h"
 #include "state/AccountConnectionState.h"
 #include "state/AccountSessionBoundary.h"
 #include "state/AccountSessionState.h"
 #include "state/AccountStore.h"
+#include "state/AccountSwitching.h"
 #include "state/AddonFeaturesState.h"
 #include "state/AddonsState.h"
 #include "state/AppStateBinding.h"
@@ -23,8 +26,10 @@
 #include "state/CollaborationSyncStatusState.h"
 #include "state/CredentialState.h"
 #include "state/FolderScopeState.h"
+#include "state/GraphReauthentication.h"
 #include "state/KeyboardSettingsState.h"
 #include "state/LocalMutationQueue.h"
+#include "state/MailConnectionTest.h"
 #include "state/MailSyncStatusState.h"
 #include "state/MailViewState.h"
 #include "state/MessageSummaryState.h"
@@ -91,6 +96,9 @@ public:
     MailAccountRegistry *accountRegistry() const { return m_binding.accountRegistry; }
     std::shared_ptr<LanguageModelService> languageModels() const { return m_binding.languageModels; }
     LocalModelRuntime &localModelRuntime() const { return *m_binding.localModelRuntime; }
+    // Null unless a test installed one: the network clients are used then.
+    std::shared_ptr<MailTransportFactory> mailTransportFactory() const { return m_binding.mailTransports; }
+    AccountSessionServices &sessionServices() const { return *m_binding.sessionServices; }
 
     // ==== Session ====
     const AccountSessionBoundary &accountSessionBoundary() const { return m_sessionBoundary; }
@@ -120,6 +128,8 @@ public:
     const CredentialState &credentials() const { return *m_credentials; }
     AccountSessionState &accountSession() { return *m_accountSession; }
     const AccountSessionState &accountSession() const { return *m_accountSession; }
+    AccountSwitching &accountSwitching() { return *m_accountSwitching; }
+    const AccountSwitching &accountSwitching() const { return *m_accountSwitching; }
     AssistantSettingsState &assistantSettings() { return *m_assistantSettings; }
     const AssistantSettingsState &assistantSettings() const { return *m_assistantSettings; }
     AssistantConsentState &assistantConsent() { return *m_assistantConsent; }
@@ -134,6 +144,7 @@ public:
     AddonsState &addons() { return *m_addons; }
     AddonFeaturesState &addonFeatures() { return *m_addonFeatures; }
     AddonOperations &addonOperations() { return *m_addonOperations; }
+    AddonResources &addonResources() { return *m_addonResources; }
     AssistantPresentationState &assistantPresentation() { return *m_assistantPresentation; }
     AccountStore &accountStore() { return *m_accountStore; }
     MailViewState &mailView() { return *m_mailView; }
@@ -159,6 +170,13 @@ public:
     const CollaborationSyncStatusState &collaborationSyncStatus() const { return *m_collaborationSyncStatus; }
     TeamChatViewState &teamChatView() { return *m_teamChatView; }
     SharedRecordsState &sharedRecords() { return *m_sharedRecords; }
+    MailConnectionTest &mailConnectionTest() { return *m_mailConnectionTest; }
+    GraphReauthentication &graphReauthentication() { return *m_graphReauthentication; }
+    AccountAdditions &accountAdditions() { return *m_accountAdditions; }
+    using GraphReauthenticationOutcome = ::GraphReauthenticationOutcome;
+    // The interactive Microsoft sign-in of this state (held by work running
+    // on workers, hence shared).
+    std::shared_ptr<GraphSignIn> graphSignIn() const;
 
 signals:
     // The session was invalidated (account switch being prepared).
@@ -176,6 +194,7 @@ private:
     std::unique_ptr<AccountConnectionState> m_accountConnection;
     std::unique_ptr<CredentialState> m_credentials;
     std::unique_ptr<AccountSessionState> m_accountSession;
+    std::unique_ptr<AccountSwitching> m_accountSwitching;
     std::unique_ptr<AssistantSettingsState> m_assistantSettings;
     std::unique_ptr<AssistantConsentState> m_assistantConsent;
     std::unique_ptr<AssistantConnectionTest> m_assistantConnectionTest;
@@ -188,6 +207,7 @@ private:
     std::unique_ptr<AddonsState> m_addons;
     std::unique_ptr<AddonFeaturesState> m_addonFeatures;
     std::unique_ptr<AddonOperations> m_addonOperations;
+    std::unique_ptr<AddonResources> m_addonResources;
     std::unique_ptr<AssistantPresentationState> m_assistantPresentation;
     std::shared_ptr<AccountStore> m_accountStore;
     std::unique_ptr<MailViewState> m_mailView;
@@ -210,4 +230,7 @@ private:
     std::unique_ptr<CollaborationSyncStatusState> m_collaborationSyncStatus;
     std::unique_ptr<TeamChatViewState> m_teamChatView;
     std::unique_ptr<SharedRecordsState> m_sharedRecords;
+    std::unique_ptr<MailConnectionTest> m_mailConnectionTest;
+    std::unique_ptr<GraphReauthentication> m_graphReauthentication;
+    std::unique_ptr<AccountAdditions> m_accountAdditions;
 };

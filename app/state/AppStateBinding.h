@@ -7,6 +7,7 @@
 #include "platform/DelayScheduler.h"
 #include "platform/UserDefaults.h"
 #include "secrets/CredentialStorageMode.h"
+#include "state/AccountSessionServices.h"
 
 #include <QString>
 #include <QUuid>
@@ -15,7 +16,9 @@
 #include <optional>
 
 class CredentialStorage;
+class GraphSignIn;
 class MailAccountRegistry;
+class MailTransportFactory;
 
 // What a state is bound to for its whole life: the account it serves, the
 // three settings stores and the services it reads time and secrets from.
@@ -57,7 +60,14 @@ struct AppStateBinding
     // ones are installed, stand-ins that send nothing and offer no model.
     std::shared_ptr<LanguageModelService> languageModels = LanguageModelService::unavailable();
     std::shared_ptr<LocalModelRuntime> localModelRuntime = LocalModelRuntime::unavailable();
+    // Builds the account's mail clients; null: the network clients.
+    std::shared_ptr<MailTransportFactory> mailTransports;
+    // The interactive Microsoft sign-in; null: GraphSignIn::standard().
+    std::shared_ptr<GraphSignIn> graphSignIn;
     std::shared_ptr<Clock> clock = Clock::system();
     // Pauses before debounced and delayed work; tests move them by hand.
     std::shared_ptr<DelayScheduler> delayScheduler = DelayScheduler::system();
+    // The services of other features that a session runs and an account
+    // switch stops and resumes; until the application installs them, none.
+    std::shared_ptr<AccountSessionServices> sessionServices = AccountSessionServices::none();
 };

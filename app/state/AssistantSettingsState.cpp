@@ -269,26 +269,35 @@ void AssistantSettingsState::commitAIAPIKey(const QString &key, std::function<vo
         aiAPIKey.set(key);
         m_assigningCommittedKey = false;
     };
-    if (m_state.isDemo() || !m_state.credentialStorage()) {
+    CredentialStorage *storage = m_state.credentialStorage();
+    if (m_state.isDemo() || !storage) {
         assign();
         if (done)
             done(true);
         return;
     }
     CredentialState &credentials = m_state.credentials();
-    credentials.writeSecret(SharedAIKeyAdoption::sharedKeyAccount, key, [this, assign, done](bool succeeded) {
-        CredentialState &credentials = m_state.credentials();
-        credentials.recordSecretWrite(
-            SecretWriteKind::aiAPIKey, succeeded,
-            localizedFormat(QStringLiteral("Could not update the AI API key in %@. The previous saved value was kept."),
-                            {credentials.storagePlace()}));
-        if (succeeded) {
-            m_state.sharedDefaults().setBoolean(SharedAIKeyAdoption::migrationFinalizedKey, true);
-            assign();
-        }
-        if (done)
-            done(succeeded);
-    });
+    credentials.runSecretWork<bool>(
+        [storage, key, shared = m_state.sharedDefaults()] {
+            SharedAIKeyAdoption::KeyChangeOperations operations;
+            operations.writeSecret = [storage](const QString &secret, const QString &account) {
+                return storage->setPassword(secret, account);
+            };
+            operations.deleteSecret = [storage](const QString &account) { return storage->deletePassword(account); };
+            return SharedAIKeyAdoption::persistSharedAIKeyChange(key, shared, operations);
+        },
+        [this, assign, done](const bool &succeeded) {
+            CredentialState &credentials = m_state.credentials();
+            credentials.recordSecretWrite(
+                SecretWriteKind::aiAPIKey, succeeded,
+                localizedFormat(QStringLiteral("Could not update the AI API key in %@. The previous saved value was "
+                                               "kept."),
+                                {credentials.storagePlace()}));
+            if (succeeded)
+                assign();
+            if (done)
+                done(succeeded);
+        });
 }
 
 void AssistantSettingsState::aiTransportSettingsDidChange()

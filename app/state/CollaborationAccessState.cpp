@@ -111,20 +111,15 @@ void CollaborationAccessState::restore()
         // joined a lab before the switches existed keeps them on.
         const bool firstFeature = feature == TeamSyncFeature::chat || feature == TeamSyncFeature::people
                                   || feature == TeamSyncFeature::projects;
-        const QString key = enabledKey(feature);
-        std::optional<bool> stored = defaults.boolean(key);
-        if (!stored) {
-            stored = (firstFeature && membership) || m_state.isDemo();
-            defaults.setBoolean(key, *stored);
-        }
-        enabled(feature).restore(*stored);
+        enabled(feature).restore(
+            loadCollaborationFeaturePreference(defaults, enabledKey(feature), firstFeature && membership,
+                                               m_state.isDemo()));
         backfillRequested(feature) = defaults.boolean(backfillRequestedKey(feature)).value_or(false);
     }
 
-    const std::optional<StoredTeamFeatureAccess> grant
-        = StoredTeamFeatureAccess::decode(defaults.data(featureAccessKey).value_or(QByteArray()));
-    teamFeatureAccess.restore(grant ? grant->access : TeamSyncClient::MemberFeatureAccess::allAllowed());
-    teamFeatureAccessVersion.restore(grant ? grant->version : 0);
+    const StoredTeamFeatureAccess grant = loadTeamFeatureAccess(defaults);
+    teamFeatureAccess.restore(grant.access);
+    teamFeatureAccessVersion.restore(grant.version);
 
     if (const std::optional<QByteArray> bytes = defaults.data(StoredTeamChannelAccess::key)) {
         if (const auto channels = StoredTeamChannelAccess::restore(*bytes, session.teamServerURL(),
@@ -146,6 +141,26 @@ void CollaborationAccessState::restore()
     // The space and the sidebar offer chat through these gates.
     m_state.navigation().teamChatSessionIsUsable = [this] { return isTeamChatSessionUsable(); };
     m_state.sidebarLayout().teamChatIsAvailable = [this] { return isTeamChatAvailable(); };
+}
+
+CollaborationAccessState::StoredTeamFeatureAccess
+CollaborationAccessState::loadTeamFeatureAccess(const UserDefaults &defaults)
+{
+    if (const std::optional<QByteArray> bytes = defaults.data(featureAccessKey)) {
+        if (std::optional<StoredTeamFeatureAccess> stored = StoredTeamFeatureAccess::decode(*bytes))
+            return *stored;
+    }
+    return StoredTeamFeatureAccess{TeamSyncClient::MemberFeatureAccess::allAllowed(), 0};
+}
+
+bool CollaborationAccessState::loadCollaborationFeaturePreference(UserDefaults &defaults, const QString &key,
+                                                                  bool hasExistingMembership, bool isDemoAccount)
+{
+    if (const std::optional<bool> stored = defaults.boolean(key))
+        return *stored;
+    const bool computed = hasExistingMembership || isDemoAccount;
+    defaults.setBoolean(key, computed);
+    return computed;
 }
 
 void CollaborationAccessState::onSwitchChanged(TeamSyncFeature feature, bool previous)

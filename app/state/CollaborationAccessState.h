@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppState;
+class UserDefaults;
 
 // Whether each collaboration feature is live for the account: the user's own
 // switch per feature (account defaults), the access the lab administrator
@@ -125,6 +126,18 @@ public:
         QByteArray toJsonBytes() const;
         static std::optional<StoredTeamFeatureAccess> decode(const QByteArray &bytes);
     };
+
+    // The grant stored under featureAccessKey; all six features allowed with
+    // version 0 when it is absent, does not decode or has a negative version,
+    // so a damaged value never locks a member out (the server's next grant
+    // replaces it).
+    static StoredTeamFeatureAccess loadTeamFeatureAccess(const UserDefaults &defaults);
+    // The switch stored under `key`. When none is stored (or the value is not
+    // a Bool) the default, hasExistingMembership || isDemoAccount, is written
+    // back, so it is fixed at the first read and from then on changes only by
+    // the user's choice.
+    static bool loadCollaborationFeaturePreference(UserDefaults &defaults, const QString &key,
+                                                   bool hasExistingMembership, bool isDemoAccount);
 
 private:
     void onSwitchChanged(TeamSyncFeature feature, bool previous);

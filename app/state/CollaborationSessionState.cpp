@@ -266,18 +266,20 @@ StoredOptionalSecret::Read CollaborationSessionState::prepareReload()
     const CredentialStorageMode mode = m_state.credentialStorageMode();
     const QUuid profileID = m_state.accountProfileID();
     // While an accepted invitation's token is unsaved, the token in memory is
-    // the only copy: save it rather than read back what the store holds.
-    if (teamUnpersistedInvitationID() && !teamToken().isEmpty()) {
+    // the only copy: save it rather than read back what the store holds. The
+    // re-read counts as failed until it is saved.
+    if (teamUnpersistedInvitationID()) {
+        if (teamToken().isEmpty()) {
+            return [this]() -> Apply {
+                return [this] {
+                    m_state.credentials().reportTeamTokenLost();
+                    return false;
+                };
+            };
+        }
         return [this, storage, token = teamToken(), account = tokenAccount()]() -> Apply {
             const bool saved = storage && storage->setPassword(token, account);
-            return [this, saved] {
-                QSet<SecretWriteKind> &failed = m_state.credentials().failedSecretWrites;
-                if (saved)
-                    failed.remove(SecretWriteKind::teamToken);
-                else
-                    failed.insert(SecretWriteKind::teamToken);
-                return true;
-            };
+            return [this, saved] { return m_state.credentials().recordTeamTokenPersistence(saved); };
         };
     }
     return [this, storage, mode, profileID, server = teamServerURL(), workspace = teamWorkspaceID(),

@@ -8,7 +8,11 @@
 #include "state/AccountConnectionState.h"
 #include "state/AppState.h"
 #include "state/AssistantSettingsState.h"
+#include "state/CollaborationSessionState.h"
+#include "state/NavigationState.h"
 #include "state/LegacySecretAdoption.h"
+
+#include <QPromise>
 
 CredentialState::CredentialState(AppState &state)
     : m_state(state)
@@ -145,38 +149,91 @@ void CredentialState::retryOptionalStoredSecrets()
         });
 }
 
-void CredentialState::retryKeychainPassword(bool startSync)
+QFuture<void> CredentialState::retryKeychainPassword(bool startSync)
 {
     AccountConnectionState &connection = m_state.accountConnection();
     CredentialStorage *storage = m_state.credentialStorage();
-    const bool readsPassword = !m_state.isDemo() && storage && !connection.username().isEmpty()
-                               && connection.accountTransportKind != MailTransportKind::graph;
-    if (readsPassword) {
-        const bool legacyLayout = m_state.accountPaths().storageLayout == MailAccountStorageLayout::legacy;
-        runSecretWork<SecretReadOutcome>(
-            [storage, account = mailCredentialAccount(), defaults = m_state.accountDefaults(),
-             legacyAccount = legacyLayout ? std::optional<QString>(connection.username()) : std::nullopt] {
-                const SecretReadOutcome outcome = storage->readPassword(account);
-                if (!legacyAccount)
-                    return outcome;
-                return LegacySecretAdoption::adopt(outcome, account, {*legacyAccount},
-                                                   LegacySecretAdoption::mailPasswordMarkerKey, defaults,
-                                                   LegacySecretAdoption::through(*storage, storage->currentMode()));
-            },
-            [this](const SecretReadOutcome &outcome) {
-                if (outcome.kind == SecretReadOutcome::Kind::unavailable) {
-                    credentialsLocked.set(true);
-                    return;
+    if (m_state.isDemo() || !storage || connection.username().isEmpty())
+        return QtFuture::makeReadyFuture();
+
+    // Microsoft 365 accounts keep no mailbox password.
+    const bool readsPassword = connection.accountTransportKind != MailTransportKind::graph;
+    const bool legacyLayout = m_state.accountPaths().storageLayout == MailAccountStorageLayout::legacy;
+    QList<StoredOptionalSecret *> secrets{&m_state.assistantSettings()};
+    secrets.append(m_optionalSecrets);
+    QList<StoredOptionalSecret::Read> reads;
+    for (StoredOptionalSecret *secret : std::as_const(secrets))
+        reads.append(secret->prepareReload());
+
+    struct Reads
+    {
+        std::optional<SecretReadOutcome> password;
+        QList<StoredOptionalSecret::Apply> applies;
+    };
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    runSecretWork<Reads>(
+        [storage, readsPassword, reads, account = mailCredentialAccount(), defaults = m_state.accountDefaults(),
+         legacyAccount = legacyLayout ? std::optional<QString>(connection.username()) : std::nullopt] {
+            Reads result;
+            if (readsPassword) {
+                SecretReadOutcome outcome = storage->readPassword(account);
+                if (legacyAccount) {
+                    // Single-account versions kept the password under the
+                    // user name.
+                    outcome = LegacySecretAdoption::adopt(
+                        outcome, account, {*legacyAccount}, LegacySecretAdoption::mailPasswordMarkerKey, defaults,
+                        LegacySecretAdoption::through(*storage, storage->currentMode()));
                 }
-                assignLoaded([&] { m_state.accountConnection().password.set(outcome.text); });
-                credentialsLocked.set(false);
+                result.password = outcome;
+            }
+            for (const StoredOptionalSecret::Read &read : reads)
+                result.applies.append(read());
+            return result;
+        },
+        [this, startSync, secrets, promise](const Reads &result) {
+            bool passwordMissing = false;
+            bool locked = false;
+            bool optionalUnavailable = false;
+            if (result.password) {
+                switch (result.password->kind) {
+                case SecretReadOutcome::Kind::unavailable:
+                    locked = true;
+                    break;
+                case SecretReadOutcome::Kind::missing:
+                    passwordMissing = true;
+                    [[fallthrough]];
+                case SecretReadOutcome::Kind::found:
+                    assignLoaded([&] { m_state.accountConnection().password.set(result.password->text); });
+                    failedSecretWrites.remove(SecretWriteKind::exchangePassword);
+                    break;
+                }
+            }
+            assignLoaded([&] {
+                for (qsizetype index = 0; index < result.applies.size(); ++index) {
+                    if (!result.applies.at(index)())
+                        optionalUnavailable = true;
+                    else if (index < secrets.size())
+                        failedSecretWrites.remove(secrets.at(index)->secretWriteKind());
+                }
             });
-    }
-    retryOptionalStoredSecrets();
-    if (startSync) {
-        // After the reads queued above have been applied.
-        runSecretWork<bool>([] { return true; }, [this](const bool &) { emit synchronisationRequested(); });
-    }
+            // Recomputed as a whole: a flag stands only on this run's reads.
+            credentialsLocked.set(locked);
+            optionalSecretsUnavailable.set(optionalUnavailable);
+            if (!optionalUnavailable) {
+                emit optionalSecretsReloaded();
+                if (m_state.collaborationSession().isTeamConfigured())
+                    m_state.sessionServices().startTeamSync(false);
+            }
+            if (!locked) {
+                if (passwordMissing)
+                    m_state.navigation().showSettings.set(true);
+                else if (startSync)
+                    emit synchronisationRequested();
+            }
+            promise->finish();
+        });
+    return promise->future();
 }
 
 bool CredentialState::canInitializeAppDataWithoutKeychain() const

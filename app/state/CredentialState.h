@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GuardedContinuation.h"
+#include "secrets/CredentialStorageMode.h"
 #include "secrets/SecretReadOutcome.h"
 #include "secrets/SecretSnapshot.h"
 #include "state/AccountSessionBoundary.h"
@@ -110,9 +111,61 @@ public:
     // as loaded values and recomputes optionalSecretsUnavailable. Nothing for
     // a demo account.
     void retryOptionalStoredSecrets();
-    // Reads the mailbox password again (updating credentialsLocked), then the
-    // optional secrets; asks for a synchronisation when `startSync`.
-    void retryKeychainPassword(bool startSync);
+    // Re-reads every secret of the account from the store in force: the
+    // mailbox password (Exchange accounts only), the language-model key, the
+    // calendar feeds and the collaboration token (saving a joined lab's
+    // unsaved token instead of reading it). Recomputes credentialsLocked and
+    // optionalSecretsUnavailable as a whole from these reads; with every
+    // optional secret readable, a configured lab starts its sync. Unless the
+    // password is locked: a missing password opens the settings, otherwise
+    // `startSync` asks for a synchronisation. Nothing without a user name or
+    // for a demo account. The future finishes once the results are applied.
+    QFuture<void> retryKeychainPassword(bool startSync);
+
+    // ==== Commits of typed secrets ====
+
+    // The password the user typed: saved (deleted when empty) under the
+    // mailbox's item first, and only then put in effect. A failed write keeps
+    // the previous password in memory and in the store and says so in the
+    // status line. True when the password is in effect. A demo account only
+    // takes it in memory.
+    QFuture<bool> commitMailPassword(const QString &password);
+
+    // A joined lab's token that could not be saved: saves it again. True when
+    // a token is in effect and saved (also when nothing was pending and a
+    // token is held); reports in the collaboration status line.
+    QFuture<bool> retryTeamTokenPersistence();
+    // Asked before the application quits: none when quitting may go ahead;
+    // otherwise (a joined lab's token still cannot be saved) the sentence
+    // refusing the quit, with the collaboration settings opened.
+    QFuture<std::optional<QString>> teamAccessTerminationFailure();
+
+    // ==== Where secrets are kept ====
+
+    // Moves every secret of the installation to the other store (or, with
+    // `withoutReadingKeychain`, fills a new vault from what memory holds, the
+    // password replaced by `setupPassword` when given). True when the state
+    // now uses `target`; a failure is reported in the status line.
+    QFuture<bool> changeCredentialStorageMode(CredentialStorageMode target, bool withoutReadingKeychain,
+                                              const std::optional<QString> &setupPassword = std::nullopt);
+    // The first-run choice of where secrets are kept: unless the chosen mode
+    // is in force it is changed first; once it is, every secret is read
+    // again, the choice is recorded for the installation and the question
+    // ends. A failed change leaves the question pending.
+    QFuture<void> completeCredentialStorageDisclosure(CredentialStorageMode mode, bool withoutReadingKeychain);
+
+    // The bookkeeping of saving a joined lab's token: success ends the
+    // invitation's pending mark, reports the lab as connected and starts its
+    // sync; failure lists the token and says so. Returns `saved`.
+    bool recordTeamTokenPersistence(bool saved);
+    // The token of a joined lab is gone from memory before it was saved.
+    void reportTeamTokenLost();
+
+    // Sentences of these operations.
+    static const QString usernameRequiredMessage;
+    static const QString teamTokenLostMessage;
+    static const QString teamTokenUnsavedMessage;
+    static const QString teamAccessTerminationMessage;
 
     // Whether onboarding may offer to keep secrets in the data folder without
     // ever reading the keyring: only while no mail was imported and no other
@@ -120,8 +173,7 @@ public:
     bool canInitializeAppDataWithoutKeychain() const;
 
 signals:
-    // A re-read found every optional secret readable (the collaboration
-    // feature starts its sync when configured).
+    // A re-read found every optional secret readable.
     void optionalSecretsReloaded();
     // retryKeychainPassword(startSync: true) finished reading.
     void synchronisationRequested();

@@ -2,8 +2,10 @@
 
 #include "domain/Grant.h"
 #include "domain/GrantParts.h"
+#include "projects/ProjectChatBinding.h"
 #include "state/ObservableProperty.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -46,6 +48,17 @@ public:
     // the shared project selection (each only when needed). Provided by the
     // shared records feature; runs whenever a private project is selected.
     std::function<void()> showPrivateProjects;
+
+    // The project chat setup: a new channel for a project, a link to an
+    // existing channel, and the continuation of an unfinished run. Installed
+    // by the project chat feature; while unset, resource hosts refuse the
+    // setup as unavailable.
+    std::function<QFuture<ProjectChatBinding>(const AddonResourceSource &source, const QString &name,
+                                              const QString &description, const QSet<QString> &selectedMemberIDs)>
+        projectCreateChat;
+    std::function<QFuture<ProjectChatBinding>(const AddonResourceSource &source, const QString &channelID)>
+        projectLinkChat;
+    std::function<QFuture<ProjectChatBinding>(const ProjectChatBinding &binding)> projectResumeChat;
 
     // Marks a resource's chat operation as running. False when one is already
     // running for that resource: the caller must not start another.

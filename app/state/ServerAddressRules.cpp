@@ -128,3 +128,23 @@ bool ServerAddressRules::archiveMailboxMatches(const std::optional<QString> &own
         return true;
     return owner->trimmed().toLower() == currentMailbox.trimmed().toLower();
 }
+
+QString ServerAddressRules::withoutUserInfo(const QString &address)
+{
+    const qsizetype schemeEnd = address.indexOf(QStringLiteral("://"));
+    const qsizetype authorityStart = schemeEnd < 0 ? 0 : schemeEnd + 3;
+    qsizetype authorityEnd = address.size();
+    for (qsizetype index = authorityStart; index < address.size(); ++index) {
+        const QChar c = address.at(index);
+        if (c == u'/' || c == u'?' || c == u'#') {
+            authorityEnd = index;
+            break;
+        }
+    }
+    if (authorityEnd <= authorityStart)
+        return address;
+    const qsizetype at = address.lastIndexOf(u'@', authorityEnd - 1);
+    if (at < authorityStart)
+        return address;
+    return address.left(authorityStart) + address.mid(at + 1);
+}

@@ -22,6 +22,10 @@ bool isSecureOrLoopbackURL(const QUrl &url);
 // parse comes back cleaned up.
 QString normalizedEWSURL(const QString &input);
 
+// `address` without the user information of its authority ("ada:secret@"),
+// for showing it in a message; anything else is kept as it is.
+QString withoutUserInfo(const QString &address);
+
 // The first web address in `text`: a link enclosed by the first pair of
 // parentheses wins, else the earliest http:// or https://, up to white space,
 // ")", "]", "<" or ">". The text itself when it holds no address.

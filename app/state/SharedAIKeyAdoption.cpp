@@ -38,3 +38,21 @@ SharedAIKeyAdoption::Result SharedAIKeyAdoption::adopt(const QUuid &profileID, b
     }
     return {sawUnavailable ? SecretReadOutcome::unavailable() : SecretReadOutcome::missing(), false};
 }
+
+bool SharedAIKeyAdoption::persistSharedAIKeyChange(const QString &key, UserDefaults sharedDefaults,
+                                                   const KeyChangeOperations &operations)
+{
+    if (key.isEmpty()) {
+        sharedDefaults.setBoolean(migrationFinalizedKey, true);
+        if (!operations.synchronize(sharedDefaults))
+            return false;
+        return operations.deleteSecret(sharedKeyAccount);
+    }
+    if (!operations.writeSecret(key, sharedKeyAccount))
+        return false;
+    sharedDefaults.setBoolean(migrationFinalizedKey, true);
+    // The key is saved either way; a marker lost here only means the next
+    // re-read looks at the earlier places once more and finds the shared key.
+    operations.synchronize(sharedDefaults);
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/UserDefaults.h"
 #include "secrets/SecretReadOutcome.h"
 
 #include <QString>
@@ -44,5 +45,26 @@ QStringList earlierAccounts(const QUuid &profileID, bool legacyLayout);
 // Reads the shared key, and while no marker is set adopts an earlier one.
 // Blocking; run where secret-store calls may block.
 Result adopt(const QUuid &profileID, bool legacyLayout, bool markerSet, const Operations &operations);
+
+// The storage step of the user's change of the key, bound to one store.
+struct KeyChangeOperations
+{
+    // Writes the shared item; true on success.
+    std::function<bool(const QString &secret, const QString &account)> writeSecret;
+    // Deletes the shared item; true when nothing is left.
+    std::function<bool(const QString &account)> deleteSecret;
+    // Makes the shared defaults durable; true on success.
+    std::function<bool(const UserDefaults &defaults)> synchronize = [](const UserDefaults &defaults) {
+        return defaults.synchronize();
+    };
+};
+
+// Stores the user's new key under the shared item, or removes it for an empty
+// key. A removal first records that the move from earlier places is over (and
+// deletes nothing unless that record is durable): otherwise the next re-read
+// would find an earlier per-account key and bring it back. A new key records
+// the same once it is written. True when the store holds what was asked.
+// Blocking; run where secret-store calls may block.
+bool persistSharedAIKeyChange(const QString &key, UserDefaults sharedDefaults, const KeyChangeOperations &operations);
 
 } // namespace SharedAIKeyAdoption

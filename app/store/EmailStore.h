@@ -81,6 +81,9 @@
 #include "workspace/TeamNoteMutation.h"
 #include "workspace/TeamPerson.h"
 #include "workspace/TeamPersonGroup.h"
+#include "workspace/TeamProject.h"
+#include "workspace/TeamProjectField.h"
+#include "workspace/TeamProjectMutation.h"
 #include "workspace/TeamTaskItem.h"
 #include "workspace/TeamTaskMutation.h"
 #include "workspace/TeamTaskAssignmentNotification.h"
@@ -3327,6 +3330,79 @@ private:
                                  const QString &storedAuthor, const QString &operationAuthor,
                                  const QString &selfMemberID, const std::optional<QString> &currentValue,
                                  const QString &newValue);
+
+public:
+    // ===================================================================
+    // Shared projects
+    // ===================================================================
+    // team_projects mirrors the lab's shared projects under a stable id that
+    // is independent of the editable grant number. Every field carries the
+    // (clock stamp, op id) pair and author of the operation that wrote it
+    // (team_project_field_versions); an operation wins a field when its pair
+    // is greater, stamps compared first, so every device ends in the same
+    // state whatever order operations arrive in. Only archive and restore
+    // move `removed`; no row is ever deleted here. team_project_links
+    // bridges a shared project to one private project (grants) of this
+    // account and never leaves the database.
+    //
+    // The reads report what per-field merging can leave behind without
+    // repairing it: several projects claiming one grant number, and a range
+    // whose end month lies before its start month.
+
+    // Projects with a title, live ones first, then by status ("submitted"
+    // last), grant number and title without case, id; removed ones only
+    // when asked.
+    QList<TeamProject> teamProjects(bool includeRemoved);
+    // One project by id, placeholders without a title included; none
+    // without a row.
+    std::optional<TeamProject> teamProject(const QString &id);
+    // Authors one operation: with a `baseline` (the values the editor
+    // started from) the edit is first merged against what is stored now,
+    // throwing TeamProjectEditMerge::Conflict when it cannot be; a grant
+    // number another project claims is refused; then the mirror, the bridge
+    // (when `shouldUpdateLink`) and the outbox row are written in one
+    // immediate transaction. False, writing nothing, for an incomplete
+    // operation or one that changes nothing and is not queued yet.
+    bool teamEnqueueProjectMutation(const TeamProjectMutation &mutation,
+                                    const std::optional<QString> &linkedLocalGrantID, bool shouldUpdateLink,
+                                    const QByteArray &opPayload,
+                                    const std::optional<QMap<TeamProjectField, QString>> &baseline);
+    // Merges one operation inside the caller's transaction (local enqueue,
+    // pulled pages, demo seeding); whether a field was written. A non-empty
+    // selfMemberID (pulled pages) records field overrides.
+    bool teamReduceProjectMutation(const TeamProjectMutation &mutation, const QString &selfMemberID);
+    // Sets the bridge to a private project, or removes it without one,
+    // inside the caller's transaction.
+    void teamSetProjectLink(const QString &teamProjectID, const std::optional<QString> &localGrantID);
+    // The same in an immediate transaction of its own.
+    void teamLinkProject(const QString &teamProjectID, const std::optional<QString> &localGrantID);
+    // Bridges the project unless it is bridged already; whether it is now
+    // bridged to that private project.
+    bool teamLinkProjectIfUnlinked(const QString &teamProjectID, const QString &localGrantID);
+    // The field's column as text; none without a row.
+    std::optional<QString> teamProjectFieldValue(TeamProjectField field, const QString &projectID);
+
+private:
+    // The edit merged against the stored project (the baseline merge of
+    // teamEnqueueProjectMutation): the merged operation and its rewritten
+    // envelope. Throws TeamProjectEditMerge::Conflict.
+    std::pair<TeamProjectMutation, QByteArray>
+    teamMergeAuthoredProjectEdit(const TeamProjectMutation &mutation, const QByteArray &opPayload,
+                                 const QMap<TeamProjectField, QString> &baseline);
+    // teamProjectGrantNumberAlreadyExists when the identity the project will
+    // have after this local operation claims another project's grant number.
+    void teamRejectDuplicateAuthoredGrantNumber(const TeamProjectMutation &mutation);
+    // The grant number or title the project will have once the reducer has
+    // applied `mutation`: its normalised value when it wins, else
+    // `currentValue`.
+    QString teamResultingAuthoredProjectIdentityField(TeamProjectField field, const QString &currentValue,
+                                                      const TeamProjectMutation &mutation);
+    void teamWriteProjectField(TeamProjectField field, const QString &value, const QString &projectID);
+    // The row reader of the reads; none for a row without a text id.
+    std::optional<TeamProject> teamProject(const Row &row);
+    // The projects of `projects` that share a grant-number key with another
+    // stored project carry their group's annotation; the order is kept.
+    QList<TeamProject> teamProjectsAnnotatingGrantNumberConflicts(QList<TeamProject> projects);
 
 public:
     // ===================================================================

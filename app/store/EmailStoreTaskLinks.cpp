@@ -33,8 +33,8 @@ void EmailStore::validateTodoProjectLink(const TodoProjectLink &link)
         const std::optional<TeamCollaborationWorkspaceBinding> binding = teamWorkspaceBinding(m_db.get());
         if (!binding || binding->serverURL != link.serverURL || binding->workspaceID != link.workspaceID)
             throw refusal("Choose an available project in the current lab");
-        const Rows project = query("SELECT removed FROM team_projects WHERE id = ?", {link.id});
-        if (project.isEmpty() || integer(project.first(), "removed").value_or(0) != 0)
+        const std::optional<TeamProject> project = teamProject(link.id);
+        if (!project || project->isRemoved)
             throw refusal("Choose an available project in the current lab");
         return;
     }

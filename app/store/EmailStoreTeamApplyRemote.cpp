@@ -58,6 +58,15 @@ TeamRemoteApplyResult EmailStore::teamApplyRemote(const TeamRemotePage &page)
             return {{}, true};
 
         QStringList stamps;
+        const auto appendLargestStamp = [this](QStringList &into, const char *sql, const QString &itemID) {
+            const Rows rows = query(sql, {itemID});
+            if (!rows.isEmpty()) {
+                if (const std::optional<QString> stamp = RowCells::optionalText(rows.first(), "hlc"))
+                    into.append(*stamp);
+            }
+        };
+        const TeamTaskAssignmentObservation assignments =
+            teamBeginTaskAssignmentObservation(page.taskMutations, page.selfMemberID);
         teamApplyChannelRows(page);
         for (const TeamChannelMutation &mutation : page.channelMutations) {
             if (teamReduceChannelMutation(mutation, page.protectedChannelID))
@@ -82,9 +91,39 @@ TeamRemoteApplyResult EmailStore::teamApplyRemote(const TeamRemotePage &page)
             if (teamReduceReactionMutation(mutation))
                 stamps.append(mutation.hlc);
         }
-        // The shared workspace reducers (people, groups, projects, lab links,
-        // tasks with their board and assignment notices, notepad) run here,
-        // in that order, once their records join the page.
+        for (const TeamPersonMutation &mutation : page.personMutations) {
+            if (teamReducePersonMutation(mutation, page.selfMemberID))
+                stamps.append(mutation.hlc);
+        }
+        for (const TeamPersonGroupMutation &mutation : page.personGroupMutations) {
+            if (teamReducePersonGroupMutation(mutation))
+                stamps.append(mutation.hlc);
+        }
+        for (const TeamProjectMutation &mutation : page.projectMutations) {
+            if (teamReduceProjectMutation(mutation, page.selfMemberID))
+                stamps.append(mutation.hlc);
+        }
+        // A reducer may also have applied earlier staged operations of the
+        // same item, so the item's largest recorded stamp is the one to pass on.
+        for (const TeamLabLinkMutation &mutation : page.labLinkMutations) {
+            if (teamReduceLabLinkMutation(mutation))
+                appendLargestStamp(stamps, "SELECT MAX(hlc) AS hlc FROM team_lab_link_field_versions WHERE link_id = ?",
+                                   mutation.itemID);
+        }
+        for (const TeamTaskMutation &mutation : page.taskMutations) {
+            if (teamReduceTaskMutation(mutation))
+                appendLargestStamp(stamps, "SELECT MAX(hlc) AS hlc FROM team_task_field_versions WHERE task_id = ?",
+                                   mutation.itemID);
+        }
+        for (const TeamTaskWorkflowMutation &mutation : page.taskWorkflowMutations) {
+            if (teamReduceTaskWorkflowMutation(mutation))
+                stamps.append(mutation.hlc);
+        }
+        teamFinishTaskAssignmentObservation(assignments, page.taskAssignmentNotificationContext, page.selfMemberID);
+        for (const TeamNoteMutation &mutation : page.noteMutations) {
+            if (teamReduceNoteMutation(mutation))
+                stamps.append(mutation.hlc);
+        }
         teamApplyAcknowledgements(page);
         if (page.cursor)
             teamSetMeta(cursorKey, QString::number(page.cursor->reached));

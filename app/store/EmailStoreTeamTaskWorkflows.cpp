@@ -63,8 +63,8 @@ QString millisecondsText(const QDateTime &time)
 
 bool EmailStore::teamSharedProjectIsLive(const QString &projectID)
 {
-    const Rows rows = query("SELECT removed FROM team_projects WHERE id = ?", {projectID});
-    return !rows.isEmpty() && RowCells::integer(rows.first(), "removed") != 1;
+    const std::optional<TeamProject> project = teamProject(projectID);
+    return project && !project->isRemoved;
 }
 
 TeamTaskWorkflowSnapshot EmailStore::teamTaskWorkflows()

@@ -5,6 +5,14 @@
 #include "domain/TeamChatMessage.h"
 #include "domain/TeamChatMutation.h"
 #include "domain/TeamChatReactionMutation.h"
+#include "lab/TeamLabLink.h"
+#include "workspace/TeamNoteMutation.h"
+#include "workspace/TeamPerson.h"
+#include "workspace/TeamPersonGroup.h"
+#include "workspace/TeamProjectMutation.h"
+#include "workspace/TeamTaskAssignmentNotification.h"
+#include "workspace/TeamTaskMutation.h"
+#include "workspace/TeamTaskWorkflow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,9 +49,7 @@ struct TeamPageCursor
 };
 
 // One page of pulled operations, applied in one transaction. Within each list
-// the records are applied in list order. The shared workspace records
-// (people, groups, projects, notepad, tasks, board, lab links) join this page
-// with their reducers.
+// the records are applied in list order.
 struct TeamRemotePage
 {
     QList<TeamChannel> channels; // rows to make known (archived is not read)
@@ -51,6 +57,15 @@ struct TeamRemotePage
     QList<TeamChatMessage> messages;
     QList<TeamChatMutation> mutations; // edits and deletes, staged until their message is there
     QList<TeamChatReactionMutation> reactionMutations;
+    QList<TeamPersonMutation> personMutations;
+    QList<TeamPersonGroupMutation> personGroupMutations;
+    QList<TeamProjectMutation> projectMutations;
+    QList<TeamLabLinkMutation> labLinkMutations;
+    QList<TeamTaskMutation> taskMutations;
+    QList<TeamTaskWorkflowMutation> taskWorkflowMutations; // board columns and placements
+    QList<TeamNoteMutation> noteMutations;
+    // Handed unchanged to the assignment observation of the page's tasks.
+    std::optional<TeamTaskAssignmentNotificationContext> taskAssignmentNotificationContext;
     QList<TeamAcknowledgedOperation> acknowledgedOperations;
     QString selfMemberID;
     std::optional<QString> protectedChannelID;

@@ -52,6 +52,13 @@ TEST(AddonResourceSourceTest, IdentityKeyPrefixesEachPartWithItsByteLength)
     AddonResourceSource renamed = lab;
     renamed.displayName = QStringLiteral("Other name");
     EXPECT_EQ(renamed.identityKey(), lab.identityKey());
+    EXPECT_NE(renamed, lab) << "the display name is part of equality, not of the key";
+    EXPECT_NE(qHash(renamed), qHash(lab));
+    EXPECT_EQ(qHash(lab), qHash(AddonResourceSource(lab)));
+    // Parts made of digits and colons cannot run into each other.
+    const AddonResourceSource split{"projects", "teamProject", "1", "", AddonResourceScope::lab("2:3", "4")};
+    const AddonResourceSource joined{"projects", "teamProject", "1:2", "", AddonResourceScope::lab("3", "4")};
+    EXPECT_NE(split.identityKey(), joined.identityKey());
     const AddonResourceSource privateSource{"projects", "grant", "G-1", "G", AddonResourceScope::privateAccount()};
     EXPECT_EQ(privateSource.identityKey(), "2:v18:projects5:grant3:G-17:private");
 }
@@ -65,8 +72,19 @@ TEST(AddonResourceSourceTest, JsonNamesTheScopeCase)
     EXPECT_EQ(AddonResourceSource::decode(lab.encoded()), lab);
     const AddonResourceSource privateSource{"projects", "grant", "G", "G", AddonResourceScope::privateAccount()};
     EXPECT_EQ(AddonResourceSource::decode(privateSource.encoded()), privateSource);
+    for (const QByteArray &scope : {QByteArray(R"({"lab":{"serverURL":"s","workspaceID":"w"},"privateAccount":{}})"),
+                                   QByteArray("{}")}) {
+        SCOPED_TRACE(scope.toStdString());
+        try {
+            AddonResourceSource::decode(R"({"addonID":"a","entityType":"t","entityID":"i","displayName":"d","scope":)"
+                                        + scope + "}");
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodingError &error) {
+            EXPECT_STREQ(error.what(), "scope: Invalid number of keys found, expected one.");
+        }
+    }
     EXPECT_THROW(AddonResourceSource::decode(R"({"addonID":"a","entityType":"t","entityID":"i","displayName":"d",)"
-                                             R"("scope":{"lab":{"serverURL":"s","workspaceID":"w"},"privateAccount":{}}})"),
+                                             R"("scope":{"shared":{}}})"),
                  DecodingError);
 }
 

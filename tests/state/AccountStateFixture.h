@@ -8,6 +8,7 @@
 #include "../secrets/SecretTestSupport.h"
 
 #include "EventLoop.h"
+#include "FakeMailTransports.h"
 #include "FakeClock.h"
 #include "ManualDelayScheduler.h"
 #include "QtPrinters.h"
@@ -307,6 +308,9 @@ protected:
         binding.delayScheduler = scheduler;
         binding.languageModels = models;
         binding.localModelRuntime = localModels;
+        binding.mailTransports = transports;
+        binding.graphSignIn = graphSignIn;
+        binding.sessionServices = sessionServices;
         return std::make_unique<AppState>(std::move(binding));
     }
 
@@ -347,4 +351,7 @@ protected:
     std::shared_ptr<ManualDelayScheduler> scheduler = std::make_shared<ManualDelayScheduler>(clock);
     std::shared_ptr<FakeLanguageModelService> models = std::make_shared<FakeLanguageModelService>();
     std::shared_ptr<FakeLocalModelRuntime> localModels = std::make_shared<FakeLocalModelRuntime>();
+    std::shared_ptr<FakeMailTransportFactory> transports = std::make_shared<FakeMailTransportFactory>();
+    std::shared_ptr<FakeGraphSignIn> graphSignIn = std::make_shared<FakeGraphSignIn>();
+    std::shared_ptr<AccountSessionServices> sessionServices = AccountSessionServices::none();
 };

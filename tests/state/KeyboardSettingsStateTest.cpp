@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 
+#include "addons/NotepadAddonLifecycle.h"
 #include "shell/StoredBindings.h"
 #include "QtPrinters.h"
 #include "StateSuitesTest.h"
@@ -186,6 +187,168 @@ TEST_F(KeyboardSettingsStateTest, APressReachesTheStateOnlyWhileItExists)
     EXPECT_EQ(pressed, QList<Kind>{Kind::ask});
 }
 
+TEST_F(KeyboardSettingsStateTest, KeysTakenByShortcutsOrCtrlAloneAreLeftUnregistered)
+{
+    enableNotepad();
+    const struct
+    {
+        const char *name;
+        std::optional<GlobalCaptureBinding> log;
+        std::optional<GlobalCaptureBinding> ask;
+        KeyBindingMap shortcuts;
+        bool logAvailable;
+        bool askAvailable;
+    } cases[] = {
+        {"Log on a default shortcut", GlobalCaptureBinding{45, 0x300, "Ctrl+Shift+N"}, std::nullopt, {}, false, true},
+        {"Ask on a rebound shortcut", std::nullopt, std::nullopt,
+         {{"syncNow", KeyBinding{"a", KeyBinding::kControl | KeyBinding::kOption}}}, true, false},
+        {"Log on the default of a rebound action", GlobalCaptureBinding{45, 0x300, "Ctrl+Shift+N"}, std::nullopt,
+         {{"addToNotebook", KeyBinding{"j", KeyBinding::kCommand | KeyBinding::kShift}}}, false, true},
+        {"keys no shortcut uses", GlobalCaptureBinding{15, 0x100 | 0x800, "Ctrl+Alt+R"}, std::nullopt, {}, true, true},
+        {"the command-only pair", GlobalCaptureBinding::commandOnlyLog(), GlobalCaptureBinding::commandOnlyAsk(), {},
+         false, false},
+        {"Ctrl alone with caps lock", std::nullopt, GlobalCaptureBinding{11, 0x100 | 0x400, "Ctrl+B"}, {}, true, false},
+    };
+    for (const auto &testCase : cases) {
+        keyboard().isUpdatingGlobalCaptureBindings = true;
+        keyboard().globalCaptureBinding.set(testCase.log);
+        keyboard().globalAskCaptureBinding.set(testCase.ask);
+        keyboard().isUpdatingGlobalCaptureBindings = false;
+        keyboard().keyBindings.set(testCase.shortcuts);
+        keyboard().applyGlobalCaptureHotKeys();
+        EXPECT_EQ(keyboard().globalCaptureAvailable.get(), testCase.logAvailable) << testCase.name;
+        EXPECT_EQ(keyboard().globalAskCaptureAvailable.get(), testCase.askAvailable) << testCase.name;
+        EXPECT_EQ(hotKeys->registered.contains(Kind::log), testCase.logAvailable) << testCase.name;
+        EXPECT_EQ(hotKeys->registered.contains(Kind::ask), testCase.askAvailable) << testCase.name;
+    }
+}
+
+TEST_F(KeyboardSettingsStateTest, ANewCaptureBindingMustPassEveryRule)
+{
+    enableNotepad();
+    const struct
+    {
+        GlobalCaptureBinding binding;
+        Kind kind;
+        const char *message;
+    } cases[] = {
+        {{3, 0x1800, "Meta+Alt+F"}, Kind::ask, nullptr},
+        {{37, 0x1800, "Meta+Alt+L"}, Kind::ask, "Meta+Alt+L is already used for Log capture."},
+        {{0, 0x1800, "Meta+Alt+A"}, Kind::log, "Meta+Alt+A is already used for Ask capture."},
+        {{34, 0x900, "Ctrl+Alt+I"}, Kind::ask, "Ctrl+Alt+I is reserved by the app or the desktop."},
+        {{45, 0x300, "Ctrl+Shift+N"}, Kind::log, "Ctrl+Shift+N is already used by \u201CAdd to notebook\u201D."},
+        {{37, 0x100, "Ctrl+L"}, Kind::log,
+         "Use the confirmed \u201CUse Ctrl+L / Ctrl+A\u201D action for command-only shortcuts."},
+        {{0, 0x100, "Ctrl+A"}, Kind::log, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
+        {{11, 0x100, "Ctrl+B"}, Kind::ask, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
+        {{37, 0x500, "Ctrl+L"}, Kind::log, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
+    };
+    for (const auto &testCase : cases) {
+        const std::optional<QString> message = keyboard().commitGlobalCaptureBinding(testCase.binding, testCase.kind);
+        auto &property = testCase.kind == Kind::log ? keyboard().globalCaptureBinding : keyboard().globalAskCaptureBinding;
+        if (!testCase.message) {
+            EXPECT_EQ(message, std::nullopt) << testCase.binding.display.toStdString();
+            EXPECT_EQ(property.get(), testCase.binding);
+            EXPECT_EQ(hotKeys->registered[testCase.kind].keyCode, testCase.binding.keyCode);
+            property.restore(std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(message, QString::fromUtf8(testCase.message));
+        EXPECT_EQ(property.get(), std::nullopt) << testCase.message;
+    }
+}
+
+TEST_F(KeyboardSettingsStateTest, ABindingTheDesktopRefusesIsTakenBack)
+{
+    enableNotepad();
+    const GlobalCaptureBinding controlOptionF{3, 0x1800, "Meta+Alt+F"};
+    ASSERT_EQ(keyboard().commitGlobalCaptureBinding(controlOptionF, Kind::ask), std::nullopt);
+
+    hotKeys->refused.insert(Kind::ask);
+    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(kControlOptionK, Kind::ask),
+              QStringLiteral("The desktop refused Meta+Alt+K \u2014 another app may already use it."));
+    EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), controlOptionF);
+    EXPECT_EQ(StoredBindings::loadGlobalAskCaptureBinding(standardSuite()), controlOptionF);
+
+    // Back to the built-in keys, refused: the stored binding returns and the
+    // message names the built-in keys.
+    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(std::nullopt, Kind::ask),
+              QStringLiteral("The desktop refused Meta+Alt+A \u2014 another app may already use it."));
+    EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), controlOptionF);
+
+    // Switched off, nothing is registered and so nothing can be refused.
+    keyboard().globalCaptureEnabled.set(false);
+    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(std::nullopt, Kind::ask), std::nullopt);
+    EXPECT_FALSE(standardSuite().contains("globalAskCaptureBinding"));
+}
+
+TEST_F(KeyboardSettingsStateTest, TheCommandOnlyPairIsRefusedWhileCaptureIsOn)
+{
+    enableNotepad();
+    keyboard().applyGlobalCaptureHotKeys();
+    const QMap<Kind, QString> messages = keyboard().installCommandQuickCaptureBindings();
+    EXPECT_EQ(messages, (QMap<Kind, QString>{
+                            {Kind::log, "The desktop refused Ctrl+L \u2014 another app may already use it."},
+                            {Kind::ask, "The desktop refused Ctrl+A \u2014 another app may already use it."},
+                        }));
+    EXPECT_EQ(keyboard().globalCaptureBinding.get(), std::nullopt);
+    EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), std::nullopt);
+    EXPECT_FALSE(standardSuite().contains("globalCaptureBinding"));
+    EXPECT_TRUE(keyboard().globalCaptureAvailable.get()) << "the built-in keys are registered again";
+    EXPECT_TRUE(keyboard().globalAskCaptureAvailable.get());
+    EXPECT_EQ(hotKeys->registered[Kind::log].modifiers, 0x1800u);
+
+    // Switched off the pair is only stored; it would not be registered later.
+    keyboard().globalCaptureEnabled.set(false);
+    EXPECT_TRUE(keyboard().installCommandQuickCaptureBindings().isEmpty());
+    EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), GlobalCaptureBinding::commandOnlyAsk());
+    keyboard().globalCaptureEnabled.set(true);
+    EXPECT_FALSE(keyboard().globalAskCaptureAvailable.get());
+    EXPECT_FALSE(hotKeys->registered.contains(Kind::ask));
+}
+
+TEST_F(KeyboardSettingsStateTest, ADesktopWithoutKeyGrabsSaysSo)
+{
+    enableNotepad();
+    keyboard().setGlobalHotKeys(nullptr);
+    EXPECT_FALSE(keyboard().globalCaptureSupported());
+    keyboard().applyGlobalCaptureHotKeys();
+    EXPECT_FALSE(keyboard().globalCaptureAvailable.get());
+    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(kControlOptionK, Kind::ask),
+              KeyboardSettingsState::globalCaptureUnsupportedMessage());
+    EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), std::nullopt);
+    EXPECT_EQ(keyboard().installCommandQuickCaptureBindings().value(Kind::ask),
+              KeyboardSettingsState::globalCaptureUnsupportedMessage());
+
+    keyboard().setGlobalHotKeys(hotKeys);
+    EXPECT_TRUE(keyboard().globalCaptureSupported());
+}
+
+TEST_F(KeyboardSettingsStateTest, TheNotepadsInstallationStateBringsLogAlong)
+{
+    const AddonLifecycle lifecycle = NotepadAddonLifecycle::callbacks();
+    enableNotepad();
+    lifecycle.installationStateDidLoad(*state, {false, false, false}); // unchanged: nothing to do
+    EXPECT_EQ(hotKeys->installCount, 0);
+    lifecycle.installationStateDidLoad(*state, {false, true, false});
+    EXPECT_TRUE(hotKeys->registered.contains(Kind::log));
+
+    state->addons().enabledAddonIDs.set({});
+    lifecycle.installationStateDidLoad(*state, {true, true, true}); // the first load applies anyway
+    EXPECT_FALSE(hotKeys->registered.contains(Kind::log));
+
+    enableNotepad();
+    lifecycle.resetAfterRestore(*state);
+    EXPECT_TRUE(hotKeys->registered.contains(Kind::log));
+}
+
+TEST(CaptureModifiers, KeyEventModifiersMapToTheStoredMask)
+{
+    EXPECT_EQ(GlobalHotKeys::carbonModifiers(Qt::ControlModifier), 0x100u);
+    EXPECT_EQ(GlobalHotKeys::carbonModifiers(Qt::ShiftModifier | Qt::AltModifier), 0xA00u);
+    EXPECT_EQ(GlobalHotKeys::carbonModifiers(Qt::MetaModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier), 0x1000u);
+}
+
 // The loaders read what earlier runs left in the standard settings.
 class StoredBindingsTest : public StateSuitesTest
 {
@@ -252,10 +415,43 @@ TEST_F(StoredBindingsTest, CaptureSettingsFallBackToTheirDefaults)
         {data("garbage"), std::nullopt},
     };
     for (const auto &[value, expected] : cases) {
-        const UserDefaults suite = stored({{"globalCaptureBinding", value}, {"globalAskCaptureBinding", value}});
-        EXPECT_EQ(StoredBindings::loadGlobalCaptureBinding(suite), expected);
-        EXPECT_EQ(StoredBindings::loadGlobalAskCaptureBinding(suite), expected);
+        EXPECT_EQ(StoredBindings::loadGlobalCaptureBinding(stored({{"globalCaptureBinding", value}})), expected);
+        EXPECT_EQ(StoredBindings::loadGlobalAskCaptureBinding(stored({{"globalAskCaptureBinding", value}})), expected);
     }
+}
+
+TEST_F(StoredBindingsTest, AskTakingLogsKeysIsRepairedAtLoad)
+{
+    const QJsonValue controlOptionA = data(R"({"keyCode": 0, "carbonModifiers": 6144, "display": "Meta+Alt+A"})");
+    const QJsonValue controlOptionK = data(R"({"keyCode": 40, "carbonModifiers": 6144, "display": "Meta+Alt+K"})");
+    const QJsonValue controlOptionL = data(R"({"keyCode": 37, "carbonModifiers": 6144, "display": "Meta+Alt+L"})");
+    const struct
+    {
+        const char *name;
+        QJsonObject values;
+        std::optional<GlobalCaptureBinding> ask;
+    } cases[] = {
+        {"nothing stored", {}, std::nullopt},
+        {"Log on the default Ask keys", {{"globalCaptureBinding", controlOptionA}}, GlobalCaptureBinding::repairedAsk()},
+        {"Ask equal to a stored Log", {{"globalCaptureBinding", controlOptionK}, {"globalAskCaptureBinding", controlOptionK}},
+         std::nullopt},
+        {"Ask on the default Log keys", {{"globalAskCaptureBinding", controlOptionL}}, std::nullopt},
+        {"Ask distinct from Log", {{"globalCaptureBinding", controlOptionA}, {"globalAskCaptureBinding", controlOptionK}},
+         kControlOptionK},
+    };
+    for (const auto &testCase : cases) {
+        const UserDefaults suite = stored(testCase.values);
+        EXPECT_EQ(StoredBindings::loadGlobalAskCaptureBinding(suite), testCase.ask) << testCase.name;
+    }
+    EXPECT_EQ(GlobalCaptureBinding::repairedAsk().display, QStringLiteral("Meta+Alt+Shift+A"));
+
+    // The state starts from the repaired value without writing it back.
+    writeSuiteFile("standard.json", "{\"globalCaptureBinding\": {\"$data\": \""
+                                        + QByteArray(R"({"keyCode": 0, "carbonModifiers": 6144, "display": "Meta+Alt+A"})").toBase64()
+                                        + "\"}}");
+    auto state = makeState();
+    EXPECT_EQ(state->keyboardSettings().globalAskCaptureBinding.get(), GlobalCaptureBinding::repairedAsk());
+    EXPECT_FALSE(standardSuite().contains("globalAskCaptureBinding"));
 }
 
 } // namespace

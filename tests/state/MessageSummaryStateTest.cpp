@@ -55,7 +55,7 @@ protected:
             return detail;
         };
         state->accountConnection().password.set(QStringLiteral("secret"));
-        state->accountConnection().setMailClientBuilder([client] { return client; });
+        transports->nextEWSClient = client;
         return client;
     }
 

@@ -1,0 +1,33 @@
+#include "accounts/MailTransportFactory.h"
+
+namespace {
+
+class NetworkMailTransportFactory final : public MailTransportFactory
+{
+public:
+    explicit NetworkMailTransportFactory(std::shared_ptr<ServerCertificatePins> pins)
+        : m_pins(std::move(pins))
+    {
+    }
+
+    std::shared_ptr<MailTransport> makeEWSClient(const EWSClient::Configuration &config) override
+    {
+        return std::make_shared<EWSClient>(config, m_pins);
+    }
+
+    std::shared_ptr<GraphClient> makeGraphClient(const QUuid &accountID, const QString &username,
+                                                 std::shared_ptr<GraphTokenStore> tokenStore) override
+    {
+        return std::make_shared<GraphClient>(accountID, username, std::move(tokenStore));
+    }
+
+private:
+    std::shared_ptr<ServerCertificatePins> m_pins;
+};
+
+} // namespace
+
+std::shared_ptr<MailTransportFactory> MailTransportFactory::network(std::shared_ptr<ServerCertificatePins> pins)
+{
+    return std::make_shared<NetworkMailTransportFactory>(std::move(pins));
+}

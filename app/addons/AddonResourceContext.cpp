@@ -1,0 +1,73 @@
+#include "addons/AddonResourceContext.h"
+
+#include "addons/AddonRegistry.h"
+#include "state/AppState.h"
+
+namespace {
+
+QString lowerUuid(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toLower();
+}
+
+void refuse(AddonResourceError::Kind kind)
+{
+    throw AddonResourceError(kind);
+}
+
+} // namespace
+
+QString AddonResourceContext::currentWorkspaceID(AppState &state)
+{
+    return state.isDemo() ? demoWorkspaceID : state.collaborationSession().teamWorkspaceID.get();
+}
+
+AddonResourceContext AddonResourceContext::capture(AppState &state)
+{
+    AddonResourceContext context;
+    context.accountID = lowerUuid(state.accountProfileID());
+    context.sessionID = lowerUuid(state.accountSessionBoundary().id);
+    context.store = state.accountStore().current();
+    context.installationGeneration = state.addons().addonProjectionGeneration.get();
+    context.serverURL = state.collaborationSession().teamServerURL.get();
+    context.workspaceID = currentWorkspaceID(state);
+    return context;
+}
+
+void AddonResourceChecks::requireCurrentContext(AppState &state, const AddonResourceContext &captured)
+{
+    if (AddonResourceContext::capture(state) != captured || !state.accountSessionBoundary().isActive
+        || state.addonOperations().accountWideOperationRuns())
+        refuse(AddonResourceError::Kind::staleSession);
+}
+
+void AddonResourceChecks::requireUsableAddon(AppState &state, const QString &addonID,
+                                             AddonResourceCapability capability)
+{
+    const AddonRegistration *registration = AddonRegistry::catalog().registration(addonID);
+    if (!registration || !registration->resourceCapabilities.contains(capability)
+        || state.addons().addonOperationInProgress.get())
+        refuse(AddonResourceError::Kind::unavailable);
+    if (registration->descriptor.availability == AddonAvailability::optional
+        && !state.addons().enabledAddonIDs.get().contains(addonID))
+        refuse(AddonResourceError::Kind::unavailable);
+}
+
+void AddonResourceChecks::requireAcceptableSource(const AddonResourceSource &source)
+{
+    const bool lab = source.scope.kind == AddonResourceScope::Kind::lab;
+    const QString &expectedType = lab ? AddonResourceContext::teamProjectEntityType
+                                      : AddonResourceContext::grantEntityType;
+    if (source.entityID.isEmpty() || source.entityType != expectedType)
+        refuse(AddonResourceError::Kind::invalidSource);
+}
+
+void AddonResourceChecks::requireReachableSource(AppState &state, const AddonResourceSource &source,
+                                                 const AddonResourceContext &captured)
+{
+    if (source.scope.kind != AddonResourceScope::Kind::lab)
+        return;
+    if (source.scope.serverURL != captured.serverURL || source.scope.workspaceID != captured.workspaceID
+        || !state.collaborationAccess().isTeamProjectsAvailable())
+        refuse(AddonResourceError::Kind::sourceUnavailable);
+}

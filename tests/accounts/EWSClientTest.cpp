@@ -1,0 +1,273 @@
+#include "domain/EWSError.h"
+#include "ews/EWSClient.h"
+#include "ews/EWSGetFolder.h"
+#include "ews/ServerCertificatePins.h"
+#include "platform/Cancellation.h"
+#include "platform/HttpTransport.h"
+
+#include "QtPrinters.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+const QByteArray kServerFingerprint = QByteArray(64, 'a');
+const QByteArray kOtherFingerprint = QByteArray(64, 'b');
+
+const QByteArray kInboxAnswer = R"(<?xml version="1.0" encoding="utf-8"?>
+<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/">
+  <s:Body>
+    <m:GetFolderResponse xmlns:m="http://schemas.microsoft.com/exchange/services/2006/messages"
+                         xmlns:t="http://schemas.microsoft.com/exchange/services/2006/types">
+      <m:ResponseMessages>
+        <m:GetFolderResponseMessage ResponseClass="Success">
+          <m:ResponseCode>NoError</m:ResponseCode>
+          <m:Folders>
+            <t:Folder>
+              <t:FolderId Id="AQMk&amp;inbox" ChangeKey="AQAAAA=="/>
+              <t:DisplayName>Posteingang &amp; more</t:DisplayName>
+              <t:TotalCount>1204</t:TotalCount>
+              <t:ChildFolderCount>3</t:ChildFolderCount>
+              <t:UnreadCount>17</t:UnreadCount>
+            </t:Folder>
+          </m:Folders>
+        </m:GetFolderResponseMessage>
+      </m:ResponseMessages>
+    </m:GetFolderResponse>
+  </s:Body>
+</s:Envelope>)";
+
+// A server behind a self-signed certificate with kServerFingerprint: a
+// request is "sent" (recorded and answered) only when the client accepts
+// that certificate; otherwise the handshake fails before anything is sent.
+class SelfSignedServer final : public HttpTransport
+{
+public:
+    HttpResponse send(const HttpRequest &request, const CancellationToken *) override
+    {
+        if (untrusted && !(request.acceptUntrustedCertificate && request.acceptUntrustedCertificate(kServerFingerprint)))
+            throw HttpTransportError(HttpTransportError::Kind::untrustedCertificate, request.url.host(),
+                                     kServerFingerprint);
+        std::lock_guard lock(m_mutex);
+        m_sent.append(request);
+        return answer;
+    }
+
+    QList<HttpRequest> sent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sent;
+    }
+
+    bool untrusted = false;
+    HttpResponse answer{200, {}, kInboxAnswer};
+
+private:
+    mutable std::mutex m_mutex;
+    QList<HttpRequest> m_sent;
+};
+
+class EWSClientTest : public TempDirTest
+{
+protected:
+    EWSClient::Configuration configuration(const QString &authMode = QStringLiteral("Basic")) const
+    {
+        return {QUrl(QStringLiteral("https://mail.example.org/EWS/Exchange.asmx")),
+                QStringLiteral("ada@example.org"),
+                QStringLiteral("s3cret"),
+                QStringLiteral("Exchange2013_SP1"),
+                authMode,
+                false,
+                QStringLiteral("account-1")};
+    }
+
+    std::shared_ptr<ServerCertificatePins> pins()
+    {
+        return std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
+    }
+
+    std::shared_ptr<SelfSignedServer> server = std::make_shared<SelfSignedServer>();
+};
+
+TEST(EWSGetFolder, TheRequestEmbedsTheEscapedFolderElement)
+{
+    const QByteArray inbox = EWSGetFolder::requestBody(MailFolderRef::distinguished(QStringLiteral("inbox")),
+                                                       QStringLiteral("Exchange2013_SP1"));
+    EXPECT_EQ(inbox,
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
+                         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                         "xmlns:t=\"http://schemas.microsoft.com/exchange/services/2006/types\" "
+                         "xmlns:m=\"http://schemas.microsoft.com/exchange/services/2006/messages\"><soap:Header>"
+                         "<t:RequestServerVersion Version=\"Exchange2013_SP1\"/></soap:Header><soap:Body><m:GetFolder>"
+                         "<m:FolderShape><t:BaseShape>Default</t:BaseShape></m:FolderShape><m:FolderIds>"
+                         "<t:DistinguishedFolderId Id=\"inbox\"/></m:FolderIds></m:GetFolder></soap:Body>"
+                         "</soap:Envelope>\n"));
+    const QByteArray byId = EWSGetFolder::requestBody(MailFolderRef::folderId(QStringLiteral("a&b\"c")),
+                                                      QStringLiteral("Exchange2010_SP2"));
+    EXPECT_TRUE(byId.contains("<m:FolderIds><t:FolderId Id=\"a&amp;b&quot;c\"/></m:FolderIds>"));
+}
+
+TEST(EWSGetFolder, AnswersAreReadIntoFolderInformationOrTypedErrors)
+{
+    EXPECT_EQ(EWSGetFolder::parseResponse(kInboxAnswer),
+              (EWSFolderInfo{QStringLiteral("Posteingang & more"), 1204, 17, QStringLiteral("AQMk&inbox"), 3}));
+
+    struct Row
+    {
+        const char *name;
+        QByteArray body;
+        EWSError::Kind kind;
+        QString description;
+    };
+    const std::vector<Row> rows{
+        {"response error",
+         R"(<Envelope><Body><GetFolderResponseMessage ResponseClass="Error"><MessageText>The folder was not found.</MessageText><ResponseCode>ErrorFolderNotFound</ResponseCode></GetFolderResponseMessage></Body></Envelope>)",
+         EWSError::Kind::responseError, QStringLiteral("EWS error ErrorFolderNotFound: The folder was not found.")},
+        {"soap fault",
+         R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><s:Fault><faultcode>a:ErrorSchemaValidation</faultcode><faultstring>The request failed schema validation.</faultstring></s:Fault></s:Body></s:Envelope>)",
+         EWSError::Kind::soapFault, QStringLiteral("SOAP fault: The request failed schema validation.")},
+        {"not xml", "<html><body>Login</body", EWSError::Kind::parseFailure, QString()},
+        {"no folder",
+         R"(<Envelope><GetFolderResponseMessage ResponseClass="Success"><Folders/></GetFolderResponseMessage></Envelope>)",
+         EWSError::Kind::parseFailure, QString()},
+        {"negative count",
+         R"(<Envelope><GetFolderResponseMessage ResponseClass="Success"><Folders><Folder><TotalCount>-1</TotalCount></Folder></Folders></GetFolderResponseMessage></Envelope>)",
+         EWSError::Kind::parseFailure, QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            EWSGetFolder::parseResponse(row.body);
+            ADD_FAILURE() << "expected an error";
+        } catch (const EWSError &error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            if (!row.description.isEmpty()) {
+                EXPECT_EQ(error.errorDescription(), row.description);
+            }
+        }
+    }
+}
+
+TEST_F(EWSClientTest, BasicSignInSendsTheCredentialsWithTheRequest)
+{
+    EWSClient client(configuration(), pins(), server);
+    EXPECT_EQ(client.fetchInboxInfo().totalCount, 1204);
+    ASSERT_EQ(server->sent().size(), 1);
+    const HttpRequest sent = server->sent().first();
+    EXPECT_EQ(sent.method, QByteArray("POST"));
+    EXPECT_EQ(sent.url, QUrl(QStringLiteral("https://mail.example.org/EWS/Exchange.asmx")));
+    EXPECT_TRUE(sent.body.contains("<t:DistinguishedFolderId Id=\"inbox\"/>"));
+    const HttpResponse sentHeaders{0, sent.headers, {}};
+    EXPECT_EQ(sentHeaders.header("authorization"),
+              QByteArray("Basic ") + QByteArray("ada@example.org:s3cret").toBase64());
+    EXPECT_FALSE(sent.challengeCredentials.has_value());
+
+    EWSClient automatic(configuration(QStringLiteral("Automatic")), pins(), server);
+    automatic.fetchFolderInfo(QStringLiteral("folder-7"));
+    const HttpRequest challenged = server->sent().last();
+    const HttpResponse challengedHeaders{0, challenged.headers, {}};
+    EXPECT_TRUE(challengedHeaders.header("Authorization").isEmpty())
+        << "automatic sign-in answers the server's challenge only";
+    const QPair<QString, QString> credentials(QStringLiteral("ada@example.org"), QStringLiteral("s3cret"));
+    EXPECT_EQ(challenged.challengeCredentials, credentials);
+    EXPECT_TRUE(challenged.body.contains("<t:FolderId Id=\"folder-7\"/>"));
+}
+
+TEST_F(EWSClientTest, HttpAnswersMapToTransportErrors)
+{
+    struct Row
+    {
+        const char *name;
+        HttpResponse answer;
+        EWSError::Kind kind;
+        int status;
+    };
+    const std::vector<Row> rows{
+        {"rejected", {401, {}, "Unauthorized"}, EWSError::Kind::httpError, 401},
+        {"fault under 500",
+         {500, {}, R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><s:Fault><faultstring>Denied</faultstring></s:Fault></s:Body></s:Envelope>)"},
+         EWSError::Kind::soapFault, 0},
+        {"plain 503", {503, {}, "<html>busy</html>"}, EWSError::Kind::httpError, 503},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        server->answer = row.answer;
+        EWSClient client(configuration(), pins(), server);
+        try {
+            client.fetchInboxInfo();
+            ADD_FAILURE() << "expected an error";
+        } catch (const EWSError &error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            EXPECT_EQ(error.statusCode(), row.status);
+            EXPECT_FALSE(error.errorDescription().contains(QStringLiteral("s3cret")));
+        }
+    }
+}
+
+TEST_F(EWSClientTest, CredentialsReachASelfSignedServerOnlyAfterItsCertificateWasConfirmed)
+{
+    server->untrusted = true;
+    std::shared_ptr<ServerCertificatePins> confirmed = pins();
+    EWSClient::Configuration config = configuration();
+
+    // Without accepting self-signed certificates the handshake just fails.
+    EXPECT_THROW(EWSClient(config, confirmed, server).fetchInboxInfo(), HttpTransportError);
+
+    config.acceptSelfSignedCertificates = true;
+    try {
+        EWSClient(config, confirmed, server).fetchInboxInfo();
+        ADD_FAILURE() << "the first probe must not pass";
+    } catch (const ServerCertificateError &error) {
+        EXPECT_EQ(error.fingerprint(), kServerFingerprint);
+        EXPECT_EQ(error.server(), QStringLiteral("mail.example.org:443"));
+        EXPECT_FALSE(error.differsFromConfirmed());
+        EXPECT_TRUE(error.errorDescription().contains(ServerCertificateError::displayFingerprint(kServerFingerprint)));
+    }
+    EXPECT_TRUE(server->sent().isEmpty()) << "nothing, credentials included, was sent";
+
+    // Another account's confirmation does not count.
+    ASSERT_TRUE(confirmed->pin(QStringLiteral("account-2"), QStringLiteral("mail.example.org:443"), kServerFingerprint));
+    EXPECT_THROW(EWSClient(config, confirmed, server).fetchInboxInfo(), ServerCertificateError);
+
+    ASSERT_TRUE(confirmed->pin(QStringLiteral("account-1"), QStringLiteral("mail.example.org:443"), kOtherFingerprint));
+    try {
+        EWSClient(config, confirmed, server).fetchInboxInfo();
+        ADD_FAILURE() << "a changed certificate must not pass";
+    } catch (const ServerCertificateError &error) {
+        EXPECT_TRUE(error.differsFromConfirmed());
+    }
+    EXPECT_TRUE(server->sent().isEmpty());
+
+    ASSERT_TRUE(confirmed->pin(QStringLiteral("account-1"), QStringLiteral("mail.example.org:443"), kServerFingerprint));
+    EXPECT_EQ(EWSClient(config, confirmed, server).fetchInboxInfo().unreadCount, 17);
+    EXPECT_EQ(server->sent().size(), 1);
+}
+
+TEST_F(EWSClientTest, OnlySha256FingerprintsCanBeConfirmed)
+{
+    std::shared_ptr<ServerCertificatePins> store = pins();
+    EXPECT_FALSE(store->pin(QStringLiteral("a"), QStringLiteral("h:443"), QByteArray(63, 'a')));
+    EXPECT_FALSE(store->pin(QStringLiteral("a"), QStringLiteral("h:443"), QByteArray(64, 'A')));
+    EXPECT_FALSE(store->pin(QStringLiteral("a"), QStringLiteral("h:443"), QByteArray(64, 'g')));
+    EXPECT_FALSE(store->fingerprint(QStringLiteral("a"), QStringLiteral("h:443")).has_value());
+    EXPECT_TRUE(store->pin(QStringLiteral("a"), QStringLiteral("h:443"), kServerFingerprint));
+    EXPECT_EQ(ServerCertificatePins(UserDefaults::atPath(path(QStringLiteral("pins.json"))))
+                  .fingerprint(QStringLiteral("a"), QStringLiteral("h:443")),
+              std::optional<QByteArray>(kServerFingerprint))
+        << "kept across launches";
+    store->remove(QStringLiteral("a"), QStringLiteral("h:443"));
+    EXPECT_FALSE(store->fingerprint(QStringLiteral("a"), QStringLiteral("h:443")).has_value());
+}
+
+TEST_F(EWSClientTest, AnInvalidatedClientSendsNothingMore)
+{
+    EWSClient client(configuration(), pins(), server);
+    client.invalidate();
+    EXPECT_THROW(client.fetchInboxInfo(), CancellationError);
+    EXPECT_TRUE(server->sent().isEmpty());
+}
+
+} // namespace

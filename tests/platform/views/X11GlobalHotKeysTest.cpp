@@ -1,0 +1,162 @@
+#include "platform/x11/X11GlobalHotKeys.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using Kind = GlobalHotKeys::Kind;
+
+constexpr quint32 kCommand = 0x100;
+constexpr quint32 kShift = 0x200;
+constexpr quint32 kOption = 0x800;
+constexpr quint32 kControl = 0x1000;
+
+// A private X server for the test; it picks a free display itself.
+class X11GlobalHotKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("640x480x24")});
+        ASSERT_TRUE(server.waitForStarted(10000));
+        // The server writes its display number once it accepts clients.
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(10000))
+            number += server.readAllStandardOutput();
+        ASSERT_TRUE(number.contains('\n')) << "the X server did not start";
+        const QByteArray display = ":" + number.trimmed();
+        ours = xcb_connect(display.constData(), nullptr);
+        other = xcb_connect(display.constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(ours));
+        ASSERT_FALSE(xcb_connection_has_error(other));
+        root = xcb_setup_roots_iterator(xcb_get_setup(ours)).data->root;
+        hotKeys = std::make_shared<X11GlobalHotKeys>(ours);
+        const std::optional<xcb_keycode_t> l = hotKeys->keycodeFor('l');
+        ASSERT_TRUE(l);
+        keycodeL = *l;
+    }
+
+    void TearDown() override
+    {
+        hotKeys.reset();
+        if (other)
+            xcb_disconnect(other);
+        if (ours)
+            xcb_disconnect(ours);
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            server.waitForFinished(10000);
+        }
+    }
+
+    // Whether another client could grab the key with any modifiers; it
+    // cannot while any grab of ours holds that key.
+    bool otherCanGrab(xcb_keycode_t keycode)
+    {
+        xcb_generic_error_t *error = xcb_request_check(
+            other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_ANY, keycode, XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC));
+        if (error) {
+            std::free(error);
+            return false;
+        }
+        xcb_ungrab_key(other, keycode, root, XCB_MOD_MASK_ANY);
+        xcb_flush(other);
+        return true;
+    }
+
+    bool press(xcb_keycode_t keycode, uint16_t state)
+    {
+        xcb_key_press_event_t event{};
+        event.response_type = XCB_KEY_PRESS;
+        event.detail = keycode;
+        event.root = root;
+        event.event = root;
+        event.state = state;
+        return hotKeys->nativeEventFilter("xcb_generic_event_t", &event, nullptr);
+    }
+
+    QProcess server;
+    xcb_connection_t *ours = nullptr;
+    xcb_connection_t *other = nullptr;
+    xcb_window_t root = 0;
+    xcb_keycode_t keycodeL = 0;
+    std::shared_ptr<X11GlobalHotKeys> hotKeys;
+};
+
+TEST_F(X11GlobalHotKeysTest, AGrabHoldsTheKeyUntilItIsUnregistered)
+{
+    ASSERT_TRUE(otherCanGrab(keycodeL));
+    EXPECT_TRUE(hotKeys->install(Kind::log, 37, kControl | kOption, [] {}));
+    EXPECT_FALSE(otherCanGrab(keycodeL));
+
+    // Installing the kind again replaces its grab; unregistering frees it.
+    EXPECT_TRUE(hotKeys->install(Kind::log, 37, kCommand | kOption, [] {}));
+    hotKeys->unregister(Kind::log);
+    EXPECT_TRUE(otherCanGrab(keycodeL));
+
+    EXPECT_TRUE(hotKeys->install(Kind::ask, 37, kControl | kOption, [] {}));
+    hotKeys->unregisterAll();
+    EXPECT_TRUE(otherCanGrab(keycodeL));
+}
+
+TEST_F(X11GlobalHotKeysTest, KeysAnotherClientHoldsAreRefused)
+{
+    xcb_grab_key(other, 1, root, XCB_MOD_MASK_ANY, keycodeL, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_flush(other);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // the grab is in place
+    EXPECT_FALSE(hotKeys->install(Kind::log, 37, kControl | kOption, [] {}));
+
+    EXPECT_FALSE(hotKeys->install(Kind::ask, 10, kControl | kOption, [] {})) << "a key code with no key";
+}
+
+TEST_F(X11GlobalHotKeysTest, PressesReachTheHandlerFromTheEventLoop)
+{
+    int presses = 0;
+    ASSERT_TRUE(hotKeys->install(Kind::ask, 37, kCommand | kShift, [&presses] { ++presses; }));
+
+    // Caps Lock and Num Lock do not matter; other modifiers and keys do.
+    EXPECT_TRUE(press(keycodeL, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
+    EXPECT_EQ(presses, 0) << "not from inside the event filter";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presses, 1);
+
+    EXPECT_FALSE(press(keycodeL, XCB_MOD_MASK_CONTROL));
+    EXPECT_FALSE(press(static_cast<xcb_keycode_t>(keycodeL + 1), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+
+    // Unregistered between the press and the event loop: nothing opens.
+    EXPECT_TRUE(press(keycodeL, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
+    hotKeys->unregister(Kind::ask);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(X11GlobalHotKeys, WithoutAnX11ConnectionNothingCanBeGrabbed)
+{
+    // The tests run on the offscreen platform.
+    const std::shared_ptr<GlobalHotKeys> hotKeys = X11GlobalHotKeys::forDesktop();
+    EXPECT_FALSE(hotKeys->isSupported());
+    EXPECT_FALSE(hotKeys->install(Kind::log, 37, kControl | kOption, [] {}));
+}
+
+TEST(X11GlobalHotKeys, KeysymsOfQtKeys)
+{
+    EXPECT_EQ(X11GlobalHotKeys::keysym(Qt::Key_L), xcb_keysym_t('l'));
+    EXPECT_EQ(X11GlobalHotKeys::keysym(Qt::Key_BracketLeft), xcb_keysym_t('['));
+    EXPECT_EQ(X11GlobalHotKeys::keysym(Qt::Key_F1), 0xffbeu);
+    EXPECT_EQ(X11GlobalHotKeys::keysym(Qt::Key_Return), 0xff0du);
+    EXPECT_EQ(X11GlobalHotKeys::keysym(Qt::Key_unknown), std::nullopt);
+}
+
+} // namespace
