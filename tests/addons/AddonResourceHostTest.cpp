@@ -239,9 +239,14 @@ TEST_F(AddonResourceHostTest, AnyChangeOfWhatTheHostCapturedMakesItStale)
 TEST_F(AddonResourceHostTest, TheGuardRunsAgainAfterTheStoreRead)
 {
     const auto made = host(grantSource());
-    QFuture<NotepadSection> creating = made->createPrivateNotepadSection("Notes", "");
-    // The read is under way: an installation change lands before it returns.
-    addons().addonProjectionGeneration.set(addons().addonProjectionGeneration.get() + 1);
+    QFuture<NotepadSection> creating;
+    {
+        // The store read waits on the store's lock: an installation change
+        // lands before it returns.
+        std::lock_guard held(EmailStoreTestAccess::lock(*store));
+        creating = made->createPrivateNotepadSection("Notes", "");
+        addons().addonProjectionGeneration.set(addons().addonProjectionGeneration.get() + 1);
+    }
     EXPECT_EQ(refusalOf(creating), Kind::staleSession);
     EXPECT_TRUE(store->notepadSections().isEmpty());
 }

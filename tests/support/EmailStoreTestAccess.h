@@ -12,6 +12,10 @@ class EmailStoreTestAccess
 public:
     static sqlite3 *connection(EmailStore &store) { return store.m_db.get(); }
 
+    // The store's own lock: held by a test, it keeps a worker's store call
+    // waiting (calls from the holding thread still pass).
+    static std::recursive_mutex &lock(EmailStore &store) { return store.m_mutex; }
+
     static void run(EmailStore &store, QByteArrayView sql, const EmailStore::Parameters &parameters = {})
     {
         std::lock_guard lock(store.m_mutex);
