@@ -13,6 +13,7 @@
 #include "state/MailConnectionTest.h"
 #include "state/ServerAddressRules.h"
 #include "store/FileSystemError.h"
+#include "platform/WorkerFailure.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -42,7 +43,7 @@ QString lowerID(const QUuid &id)
 // The sentence of a failed account step.
 QString describe(std::exception_ptr failure)
 {
-    failure = MailConnectionTest::unwrapped(failure);
+    failure = WorkerFailure::unwrapped(failure);
     try {
         std::rethrow_exception(failure);
     } catch (const FileSystemError &error) {
@@ -54,7 +55,7 @@ QString describe(std::exception_ptr failure)
 
 bool isCancellation(std::exception_ptr failure)
 {
-    failure = MailConnectionTest::unwrapped(failure);
+    failure = WorkerFailure::unwrapped(failure);
     try {
         std::rethrow_exception(failure);
     } catch (const GraphOAuth::AuthError &error) {

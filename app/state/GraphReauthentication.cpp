@@ -18,6 +18,7 @@
 #include "state/NavigationState.h"
 #include "state/StoreTask.h"
 #include "store/EmailStore.h"
+#include "platform/WorkerFailure.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -53,7 +54,7 @@ void throwIfCancelled(const std::shared_ptr<CancellationToken> &cancel)
 // Errors of the sign-in, the address lookup and reopening the client.
 Outcome outcomeOf(std::exception_ptr failure)
 {
-    failure = MailConnectionTest::unwrapped(failure);
+    failure = WorkerFailure::unwrapped(failure);
     try {
         std::rethrow_exception(failure);
     } catch (const GraphOAuth::AuthError &error) {

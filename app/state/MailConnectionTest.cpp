@@ -11,12 +11,12 @@
 #include "platform/Cancellation.h"
 #include "platform/GuardedContinuation.h"
 #include "platform/HttpTransport.h"
+#include "platform/WorkerFailure.h"
 #include "state/AccountConnectionState.h"
 #include "state/AppState.h"
 #include "state/MailViewState.h"
 #include "state/ServerAddressRules.h"
 
-#include <QException>
 #include <QtConcurrent/QtConcurrentRun>
 
 const QString MailConnectionTest::demoAccountSentence
@@ -83,22 +83,9 @@ QString MailConnectionTest::successText(const EWSFolderInfo &info)
            + QStringLiteral(" unread");
 }
 
-std::exception_ptr MailConnectionTest::unwrapped(std::exception_ptr failure)
-{
-    // QtConcurrent wraps what a worker throws in QUnhandledException.
-    try {
-        std::rethrow_exception(failure);
-    } catch (const QUnhandledException &wrapped) {
-        if (wrapped.exception())
-            return wrapped.exception();
-    } catch (...) {
-    }
-    return failure;
-}
-
 bool MailConnectionTest::isAuthenticationFailure(std::exception_ptr failure)
 {
-    failure = unwrapped(failure);
+    failure = WorkerFailure::unwrapped(failure);
     try {
         std::rethrow_exception(failure);
     } catch (const EWSError &error) {
@@ -111,7 +98,7 @@ bool MailConnectionTest::isAuthenticationFailure(std::exception_ptr failure)
 
 QString MailConnectionTest::describe(std::exception_ptr failure)
 {
-    failure = unwrapped(failure);
+    failure = WorkerFailure::unwrapped(failure);
     try {
         std::rethrow_exception(failure);
     } catch (const EWSError &error) {

@@ -33,8 +33,6 @@ public:
 
     // "Mail connection OK - Inbox: 12 messages, 3 unread".
     static QString successText(const EWSFolderInfo &info);
-    // What a worker threw, without QtConcurrent's wrapper.
-    static std::exception_ptr unwrapped(std::exception_ptr failure);
     // The server rejected the credentials.
     static bool isAuthenticationFailure(std::exception_ptr failure);
     // The user-facing sentence of a failure of a mail client or the sign-in.

@@ -21,6 +21,7 @@
 #include "settings/views/SettingsField.h"
 #include "state/AppState.h"
 #include "state/MailConnectionTest.h"
+#include "platform/WorkerFailure.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -550,7 +551,7 @@ void AddAccountView::testAndConnect()
                   try {
                       inbox = probed.result();
                   } catch (...) {
-                      const std::exception_ptr failure = MailConnectionTest::unwrapped(std::current_exception());
+                      const std::exception_ptr failure = WorkerFailure::unwrapped(std::current_exception());
                       if (!(m_draft == submitted)) {
                           setStatus(ConnectionStatus::idle());
                       } else {
