@@ -1,0 +1,6 @@
+#include "shell/views/CommandPaletteOverlay.h"
+
+CommandPaletteOverlay::CommandPaletteOverlay(AppState &, QWidget *parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,8 @@
+#include "shell/views/MenuCommands.h"
+
+#include <QMainWindow>
+
+MenuCommands::MenuCommands(QMainWindow &window, AppStateHolder &, AppUpdater &)
+    : QObject(&window)
+{
+}

@@ -1,0 +1,6 @@
+#include "shell/views/NativeShellView.h"
+
+NativeShellView::NativeShellView(AppState &, AppUpdater &, QWidget *, QWidget *parent)
+    : QWidget(parent)
+{
+}

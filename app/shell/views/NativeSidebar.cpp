@@ -1,0 +1,6 @@
+#include "shell/views/NativeSidebar.h"
+
+NativeSidebar::NativeSidebar(AppState &, QWidget *parent)
+    : QWidget(parent)
+{
+}

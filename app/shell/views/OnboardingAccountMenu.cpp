@@ -1,0 +1,6 @@
+#include "shell/views/OnboardingAccountMenu.h"
+
+OnboardingAccountMenu::OnboardingAccountMenu(AppState &, QWidget *parent)
+    : QWidget(parent)
+{
+}

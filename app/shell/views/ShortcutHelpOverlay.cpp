@@ -1,0 +1,6 @@
+#include "shell/views/ShortcutHelpOverlay.h"
+
+ShortcutHelpOverlay::ShortcutHelpOverlay(AppState &, QWidget *parent)
+    : QWidget(parent)
+{
+}
