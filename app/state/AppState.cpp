@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "graph/GraphSignIn.h"
+#include "shell/core/SidebarOperations.h"
 
 AppState::AppState(AppStateBinding binding, QObject *parent)
     : QObject(parent)
@@ -51,6 +52,8 @@ AppState::AppState(AppStateBinding binding, QObject *parent)
     m_mailConnectionTest = std::make_unique<MailConnectionTest>(*this);
     m_graphReauthentication = std::make_unique<GraphReauthentication>(*this);
     m_accountAdditions = std::make_unique<AccountAdditions>(*this);
+    m_accountBootstrap = std::make_unique<AccountBootstrap>(*this);
+    m_sidebarOperations = std::make_unique<SidebarOperations>(*this);
 
     // ==== Restoring persisted values, in the order the groups are read ====
     // The account connection first: it reads the user name and the password,

@@ -6,6 +6,7 @@
 #include "classifiers/MailClassifierTraining.h"
 #include "mail/ReviewQueueLoader.h"
 #include "state/AccountAdditions.h"
+#include "state/AccountBootstrap.h"
 #include "state/AccountConnectionState.h"
 #include "state/AccountSessionBoundary.h"
 #include "state/AccountSessionState.h"
@@ -50,6 +51,8 @@
 #include <QObject>
 
 #include <memory>
+
+class SidebarOperations;
 
 // The observable state of the open account: the composition root every view
 // and feature reaches the account through. One instance per account session,
@@ -173,6 +176,8 @@ public:
     MailConnectionTest &mailConnectionTest() { return *m_mailConnectionTest; }
     GraphReauthentication &graphReauthentication() { return *m_graphReauthentication; }
     AccountAdditions &accountAdditions() { return *m_accountAdditions; }
+    AccountBootstrap &accountBootstrap() { return *m_accountBootstrap; }
+    SidebarOperations &sidebarOperations() { return *m_sidebarOperations; }
     using GraphReauthenticationOutcome = ::GraphReauthenticationOutcome;
     // The interactive Microsoft sign-in of this state (held by work running
     // on workers, hence shared).
@@ -233,4 +238,6 @@ private:
     std::unique_ptr<MailConnectionTest> m_mailConnectionTest;
     std::unique_ptr<GraphReauthentication> m_graphReauthentication;
     std::unique_ptr<AccountAdditions> m_accountAdditions;
+    std::unique_ptr<AccountBootstrap> m_accountBootstrap;
+    std::unique_ptr<SidebarOperations> m_sidebarOperations;
 };

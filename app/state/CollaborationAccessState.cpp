@@ -336,6 +336,11 @@ bool CollaborationAccessState::isTeamLabLinksAvailable() const
            && m_state.addons().enabledAddonIDs().contains(QStringLiteral("lab-links"));
 }
 
+bool CollaborationAccessState::isTeamNotepadSyncAvailable() const
+{
+    return collaborationIsReady() && teamNotepadEnabled() && teamFeatureAccess().notepad;
+}
+
 bool CollaborationAccessState::isTeamChatSessionUsable() const
 {
     return teamChatEnabled() && (m_state.isDemo() || m_state.collaborationSession().isTeamConfigured());

@@ -105,6 +105,7 @@ public:
     bool isTeamProjectsAvailable() const;
     bool isTeamTasksAvailable() const;
     bool isTeamLabLinksAvailable() const;
+    bool isTeamNotepadSyncAvailable() const;
     // The chat switch is on and the lab session can serve it (demo, or a
     // configured lab connection).
     bool isTeamChatSessionUsable() const;

@@ -63,9 +63,12 @@ public:
     static inline const QString sidebarModeOrderKey = QStringLiteral("sidebarModeOrder");
     static inline const QString sidebarHiddenModesKey = QStringLiteral("sidebarHiddenModes");
 
+    // orderedSpaces() without the chat space while chat is unavailable: what
+    // the menus and the command palette offer, hidden spaces included.
+    QList<AppMode> availableSidebarSpaces() const;
+
 private:
     bool chatIsAvailable() const;
-    QList<AppMode> availableSidebarSpaces() const;
     QList<AppMode> visibleRailSpaces() const;
 
     AppState &m_state;

@@ -41,6 +41,36 @@ constexpr SymbolEntry kSymbols[] = {
                "A1.5 1.5 0 0 1 1.5 12z'/></svg>"},
     {"plus", SVG_OPEN "<path d='M8 3v10M3 8h10'/></svg>"},
     {"xmark", SVG_OPEN "<path d='M4 4l8 8M12 4l-8 8'/></svg>"},
+    // Toolbar controls of the main window.
+    {"arrow.clockwise", SVG_OPEN "<path d='M13 8a5 5 0 1 1-1.5-3.6'/><path d='M12 1.5v3.2H8.8'/></svg>"},
+    {"arrow.left", SVG_OPEN "<path d='M13 8H3M7 4L3 8l4 4'/></svg>"},
+    {"sidebar.trailing", SVG_OPEN "<rect x='1.5' y='2.5' width='13' height='11' rx='1.5'/><path d='M10 2.5v11'/></svg>"},
+    {"square.and.pencil", SVG_OPEN "<path d='M7 2.5H3.5a1.5 1.5 0 0 0-1.5 1.5v8.5a1.5 1.5 0 0 0 1.5 1.5H12"
+                          "a1.5 1.5 0 0 0 1.5-1.5V9'/><path d='M12 1.8l2.2 2.2L8.5 9.7 6 10.3l.6-2.5z'/></svg>"},
+    {"ellipsis.circle", SVG_OPEN "<circle cx='8' cy='8' r='6.5'/><path d='M5 8h.1M8 8h.1M11 8h.1'/></svg>"},
+    {"line.3.horizontal.decrease.circle", SVG_OPEN "<circle cx='8' cy='8' r='6.5'/><path d='M4.5 6h7M5.8 8.2h4.4"
+                                          "M7 10.4h2'/></svg>"},
+    {"line.3.horizontal.decrease.circle.fill",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><circle cx='8' cy='8' r='7' fill='black'/>"
+     "<path d='M4.5 6h7M5.8 8.2h4.4M7 10.4h2' stroke='white' stroke-width='1.6' stroke-linecap='round'/></svg>"},
+    {"square.grid.2x2", SVG_OPEN "<rect x='2' y='2' width='5' height='5' rx='1'/><rect x='9' y='2' width='5' height='5'"
+                        " rx='1'/><rect x='2' y='9' width='5' height='5' rx='1'/><rect x='9' y='9' width='5'"
+                        " height='5' rx='1'/></svg>"},
+    {"list.bullet", SVG_OPEN "<path d='M6 4h8M6 8h8M6 12h8M2.5 4h.1M2.5 8h.1M2.5 12h.1'/></svg>"},
+    {"person.crop.circle.badge.plus", SVG_OPEN "<circle cx='7' cy='8' r='5.5'/><circle cx='7' cy='6.8' r='2'/>"
+                                      "<path d='M3.6 11.8c.8-1.4 2-2.1 3.4-2.1s2.6.7 3.4 2.1M13 1.5v4M11 3.5h4'/></svg>"},
+    {"slider.horizontal.3", SVG_OPEN "<path d='M2 4h12M2 8h12M2 12h12'/><circle cx='5' cy='4' r='1.3' fill='white'/>"
+                            "<circle cx='10.5' cy='8' r='1.3' fill='white'/><circle cx='7' cy='12' r='1.3'"
+                            " fill='white'/></svg>"},
+    {"chart.bar.xaxis", SVG_OPEN "<path d='M2 14h12M4 11.5V8M7.3 11.5V4M10.6 11.5V6.5M13 11.5V9.5'/></svg>"},
+    {"tablecells", SVG_OPEN "<rect x='1.5' y='2.5' width='13' height='11' rx='1.5'/><path d='M1.5 6.5h13M1.5 10h13"
+                   "M6 2.5v11'/></svg>"},
+    {"person.2.badge.plus", SVG_OPEN "<circle cx='5.5' cy='6' r='2'/><circle cx='10' cy='7' r='1.6'/><path d='M1.8 13"
+                            "c.6-2 2-3 3.7-3s3.1 1 3.7 3M9.6 10.3c1.6 0 2.8.8 3.3 2.2M13 1.5v3.6M11.2 3.3h3.6'/></svg>"},
+    {"lock", SVG_OPEN "<rect x='3' y='7' width='10' height='7' rx='1.5'/><path d='M5.5 7V5a2.5 2.5 0 0 1 5 0v2'/></svg>"},
+    {"person.3", SVG_OPEN "<circle cx='8' cy='5.5' r='2'/><circle cx='3.5' cy='7' r='1.5'/><circle cx='12.5' cy='7'"
+                 " r='1.5'/><path d='M4.8 13c.5-2 1.7-3 3.2-3s2.7 1 3.2 3M1 12.5c.3-1.4 1.1-2.2 2.5-2.2M15 12.5"
+                 "c-.3-1.4-1.1-2.2-2.5-2.2'/></svg>"},
 };
 
 #undef SVG_OPEN

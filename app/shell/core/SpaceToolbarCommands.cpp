@@ -1,0 +1,67 @@
+#include "shell/core/SpaceToolbarCommands.h"
+
+#include "state/AppState.h"
+#include "store/OutgoingMailError.h"
+
+namespace SpaceToolbarCommands {
+
+QList<TodoListScope> offeredScopes(TaskPageSection section)
+{
+    switch (section) {
+    case TaskPageSection::personal:
+        return allTodoListScopes();
+    case TaskPageSection::shared:
+        return {TodoListScope::active, TodoListScope::completed, TodoListScope::all};
+    case TaskPageSection::suggestions:
+        return {};
+    }
+    return {};
+}
+
+bool hasTaskFilter(AppState &state)
+{
+    const TaskViewState &tasks = state.taskView();
+    if (tasks.todoScope() != TodoListScope::active)
+        return true;
+    if (tasks.taskPageSection() == TaskPageSection::suggestions)
+        return false;
+    return tasks.todoAssignedToMe();
+}
+
+bool offersShowDoneCards(AppState &state)
+{
+    const TaskViewState &tasks = state.taskView();
+    return tasks.taskPageSection() != TaskPageSection::suggestions && tasks.tasksBoardMode()
+           && tasks.todoScope() == TodoListScope::active;
+}
+
+bool newMailEnabled(AppState &state)
+{
+    return state.accountConnection().isConfigured() || state.isDemo();
+}
+
+bool isRestoringLocalBackup(AppState &state)
+{
+    const AddonFeatureReactions &reactions = state.addonOperations().reactions;
+    return reactions.isRestoringLocalBackup && reactions.isRestoringLocalBackup();
+}
+
+void requestNewMail(AppState &state)
+{
+    if (isRestoringLocalBackup(state)) {
+        state.accountConnection().status.set(ConnectionStatus::failed(
+            OutgoingMailError(OutgoingMailError::Kind::restoreInProgress).localizedDescription()));
+        return;
+    }
+    state.mailView().newMessageComposeRequest.set(NewMessageComposeRequest{});
+}
+
+QString timeLabel(const QDateTime &moment)
+{
+    const QTime time = moment.toLocalTime().time();
+    return QStringLiteral("%1:%2")
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace SpaceToolbarCommands
