@@ -127,7 +127,9 @@ void AccountBootstrap::finishOpening(const OpenOutcome &outcome, const std::shar
     const StoreSnapshot &snapshot = *outcome.snapshot;
     AccountConnectionState &connection = m_state.accountConnection();
     m_state.mailSyncStatus().storedTotal.set(snapshot.storedTotal);
-    connection.hasImported.set(snapshot.storedTotal > 0 || snapshot.inboxWasSynced);
+    // The demo mailbox is bundled with the application: there is nothing to
+    // import before its spaces can show.
+    connection.hasImported.set(snapshot.storedTotal > 0 || snapshot.inboxWasSynced || m_state.isDemo());
 
     if (!connection.hasImported()) {
         // Nothing imported yet: onboarding takes over, nothing is synchronised.
@@ -157,6 +159,9 @@ void AccountBootstrap::finishOpening(const OpenOutcome &outcome, const std::shar
             m_state.reviewQueueLoader().reloadReviewQueue(false);
             if (connection.isConfigured() && connection.authBlocked()) {
                 connection.status.set(ConnectionStatus::failed(EWSError::authSuspended().errorDescription()));
+            } else if (m_state.isDemo()) {
+                // The demo account never reaches a server.
+                connection.status.set(ConnectionStatus::idle());
             } else if (connection.isConfigured()) {
                 // The synchronisation reports on the status line from here.
                 connection.status.set(ConnectionStatus::idle());

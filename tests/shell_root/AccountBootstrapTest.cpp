@@ -205,3 +205,16 @@ TEST_F(AccountBootstrapTest, TheDemoAccountHasNoRestore)
     EXPECT_EQ(restores, 0);
     EXPECT_FALSE(state->accountBootstrap().isRestoringLocalBackup());
 }
+
+TEST_F(AccountBootstrapTest, TheBundledDemoMailboxOpensIntoTheSpacesWithoutAnImport)
+{
+    isDemo = true;
+    auto state = makeRootState();
+    QFuture<void> done = state->accountBootstrap().bootstrap();
+    ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
+
+    EXPECT_EQ(state->navigation().launchPhase(), LaunchPhase::ready);
+    EXPECT_TRUE(state->accountConnection().hasImported());
+    EXPECT_EQ(state->accountConnection().status(), ConnectionStatus::idle());
+    EXPECT_FALSE(state->navigation().launchErrorMessage().has_value());
+}

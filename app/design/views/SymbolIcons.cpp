@@ -71,6 +71,49 @@ constexpr SymbolEntry kSymbols[] = {
     {"person.3", SVG_OPEN "<circle cx='8' cy='5.5' r='2'/><circle cx='3.5' cy='7' r='1.5'/><circle cx='12.5' cy='7'"
                  " r='1.5'/><path d='M4.8 13c.5-2 1.7-3 3.2-3s2.7 1 3.2 3M1 12.5c.3-1.4 1.1-2.2 2.5-2.2M15 12.5"
                  "c-.3-1.4-1.1-2.2-2.5-2.2'/></svg>"},
+    // The spaces of the sidebar and the menus.
+    {"sun.max", SVG_OPEN "<circle cx='8' cy='8' r='3'/><path d='M8 1.5v1.5M8 13v1.5M1.5 8H3M13 8h1.5M3.4 3.4l1 1"
+                "M11.6 11.6l1 1M3.4 12.6l1-1M11.6 4.4l1-1'/></svg>"},
+    {"lightbulb", SVG_OPEN "<path d='M5.5 10.5C4.3 9.6 3.5 8.2 3.5 6.6a4.5 4.5 0 0 1 9 0c0 1.6-.8 3-2 3.9V12h-5z'/>"
+                  "<path d='M6 14.5h4'/></svg>"},
+    {"checkmark.circle", SVG_OPEN "<circle cx='8' cy='8' r='6.5'/><path d='M5 8.2l2 2 4-4.2'/></svg>"},
+    {"building.columns", SVG_OPEN "<path d='M1.5 5.5L8 2l6.5 3.5zM2 14h12M3.5 7v5M6.5 7v5M9.5 7v5M12.5 7v5'/></svg>"},
+    {"rectangle.portrait.on.rectangle.portrait", SVG_OPEN "<rect x='5' y='4' width='8' height='10.5' rx='1.5'/>"
+                                                 "<path d='M3 11.5V3a1.5 1.5 0 0 1 1.5-1.5H10'/></svg>"},
+    {"target", SVG_OPEN "<circle cx='8' cy='8' r='6.5'/><circle cx='8' cy='8' r='3.5'/><circle cx='8' cy='8' r='.6'/>"
+               "</svg>"},
+    {"note.text", SVG_OPEN "<rect x='2.5' y='1.5' width='11' height='13' rx='1.5'/><path d='M5 5h6M5 8h6M5 11h3.5'/>"
+                  "</svg>"},
+    {"person.2", SVG_OPEN "<circle cx='6' cy='5.5' r='2.3'/><circle cx='11.5' cy='6.5' r='1.8'/><path d='M1.8 13.5"
+                 "c.6-2.3 2.2-3.5 4.2-3.5s3.6 1.2 4.2 3.5M10.5 10.2c1.8 0 3.1.9 3.7 2.6'/></svg>"},
+    {"message", SVG_OPEN "<path d='M8 2.5c3.6 0 6.5 2.3 6.5 5.2S11.6 12.9 8 12.9c-.8 0-1.6-.1-2.3-.3L2.5 14l.9-2.7"
+                "C2.2 10.3 1.5 9.1 1.5 7.7 1.5 4.8 4.4 2.5 8 2.5z'/></svg>"},
+    {"puzzlepiece.extension", SVG_OPEN "<path d='M3 5h2.5a1.5 1.5 0 1 1 3 0H11v2.5a1.5 1.5 0 1 1 0 3V13H3v-2.5"
+                              "a1.5 1.5 0 1 0 0-3z'/></svg>"},
+    {"number", SVG_OPEN "<path d='M6 2L4.5 14M11.5 2L10 14M2.5 5.5h11.5M2 10.5h11.5'/></svg>"},
+    // Commands of the palette and the menus.
+    {"command", SVG_OPEN "<path d='M6 6h4v4H6zM6 6V4.5A1.5 1.5 0 1 0 4.5 6zM10 6h1.5A1.5 1.5 0 1 0 10 4.5zM10 10v1.5"
+                "A1.5 1.5 0 1 0 11.5 10zM6 10H4.5A1.5 1.5 0 1 0 6 11.5z'/></svg>"},
+    {"gearshape", SVG_OPEN "<circle cx='8' cy='8' r='2.2'/><path d='M8 1.5v2M8 12.5v2M1.5 8h2M12.5 8h2M3.4 3.4l1.4 1.4"
+                  "M11.2 11.2l1.4 1.4M3.4 12.6l1.4-1.4M11.2 4.8l1.4-1.4'/><circle cx='8' cy='8' r='4.5'/></svg>"},
+    {"keyboard", SVG_OPEN "<rect x='1.5' y='3.5' width='13' height='9' rx='1.5'/><path d='M4 6.5h.1M6.5 6.5h.1M9 6.5h.1"
+                 "M11.5 6.5h.1M5 10h6'/></svg>"},
+    {"chart.bar", SVG_OPEN "<path d='M3 14V9M8 14V3M13 14V6.5'/></svg>"},
+    {"note.text.badge.plus", SVG_OPEN "<path d='M9 14.5H3.5A1.5 1.5 0 0 1 2 13V3a1.5 1.5 0 0 1 1.5-1.5h7A1.5 1.5 0 0 1"
+                             " 12 3v5M4.5 5h5M4.5 8h3M13 10.5v4M11 12.5h4'/></svg>"},
+    {"pencil.line", SVG_OPEN "<path d='M10.5 2.5l2.5 2.5-7 7-3 .5.5-3zM2 14.5h12'/></svg>"},
+    {"plus.circle", SVG_OPEN "<circle cx='8' cy='8' r='6.5'/><path d='M8 5v6M5 8h6'/></svg>"},
+    {"stop.circle", SVG_OPEN "<circle cx='8' cy='8' r='6.5'/><rect x='5.8' y='5.8' width='4.4' height='4.4' rx='.6'/>"
+                    "</svg>"},
+    {"bubble.left.and.bubble.right", SVG_OPEN "<path d='M6.5 2C9.3 2 11 3.7 11 5.7S9.3 9.4 6.5 9.4c-.6 0-1.1-.1-1.6-.2"
+                                     "L2.5 10.2l.7-2C2.4 7.5 2 6.7 2 5.7 2 3.7 3.7 2 6.5 2zM12.3 7.2c1.3.6 2.2 1.7 2.2"
+                                     " 3 0 .8-.3 1.5-.9 2.1l.5 1.7-1.9-.7c-.5.2-1 .2-1.6.2-1.5 0-2.8-.6-3.6-1.5'/></svg>"},
+    {"doc.badge.clock", SVG_OPEN "<path d='M8 14.5H4A1.5 1.5 0 0 1 2.5 13V3A1.5 1.5 0 0 1 4 1.5h4.5l3 3V7'/>"
+                        "<circle cx='11.5' cy='11.5' r='3'/><path d='M11.5 10v1.6l1 .8'/></svg>"},
+    {"doc.text.below.ecg", SVG_OPEN "<path d='M12 8V4.5l-3-3H4.5A1.5 1.5 0 0 0 3 3v5M5.5 5h3M5.5 7h4M1.5 12h3l1.2-2"
+                           " 2 4 1.6-3H14.5'/></svg>"},
+    {"rectangle.on.rectangle", SVG_OPEN "<rect x='4.5' y='5' width='10' height='8' rx='1.5'/><path d='M2 10.5V4.5"
+                               "A1.5 1.5 0 0 1 3.5 3h8'/></svg>"},
 };
 
 #undef SVG_OPEN
