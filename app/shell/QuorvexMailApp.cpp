@@ -8,6 +8,7 @@
 #include "shell/core/AppStateHolder.h"
 #include "shell/core/ApplicationLinkRouter.h"
 #include "shell/views/MainWindow.h"
+#include "shell/views/MenuCommands.h"
 #include "state/AppState.h"
 #include "state/AppStateFactory.h"
 #include "update/AppTerminationCoordinator.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPromise>
 
@@ -62,6 +65,12 @@ QuorvexMailApp::QuorvexMailApp(Services services, QObject *parent)
     appState().keyboardSettings().applyGlobalCaptureHotKeys();
 
     m_window = std::make_unique<MainWindow>(*m_holder, *m_updater);
+    // Quitting from the menu takes the same road as closing the window.
+    QAction *quit = m_window->menuCommands().fileMenu()->addAction(tr("Quit Quorvex Lab"));
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &QuorvexMailApp::requestQuit);
     m_window->closeRequested = [this] {
         if (m_quitAdmitted)
             return true;

@@ -9,6 +9,7 @@
 #include "platform/GlobalHotKeys.h"
 #include "update/AppTerminationCoordinator.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -147,6 +148,30 @@ TEST_F(QuorvexMailAppTest, ARefusedQuitKeepsTheApplicationOpenWithTheAlert)
     settle();
     EXPECT_EQ(terminations, 1);
     EXPECT_TRUE(app->isQuitAdmitted());
+}
+
+TEST_F(QuorvexMailAppTest, TheMenusQuitCommandAsksAdmissionLikeClosingTheWindow)
+{
+    auto app = makeApp();
+    auto *quit = app->window().findChild<QAction *>(QStringLiteral("quit"));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+
+    const QUuid blocker = QUuid::createUuid();
+    termination.registerAdmission(blocker, QStringLiteral("test"), [] {
+        return QtFuture::makeReadyFuture(std::optional<QString>(QStringLiteral("Not now.")));
+    });
+    quit->trigger();
+    settle();
+    ASSERT_NE(app->quitRefusalAlert(), nullptr);
+    EXPECT_EQ(terminations, 0);
+    app->quitRefusalAlert()->buttons().first()->click();
+    settle();
+
+    termination.unregister(blocker);
+    quit->trigger();
+    settle();
+    EXPECT_EQ(terminations, 1);
 }
 
 TEST_F(QuorvexMailAppTest, QuittingWaitsForTheFlushNoLongerThanTheLimit)

@@ -20,8 +20,8 @@ MainWindow::MainWindow(AppStateHolder &holder, AppUpdater &updater, QWidget *par
     setWindowTitle(tr("Quorvex Lab"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     // The menu commands reach the state through the holder: built once.
-    auto *commands = new MenuCommands(*this, m_holder, m_updater);
-    commands->setParent(this);
+    m_commands = new MenuCommands(*this, m_holder, m_updater);
+    m_commands->setParent(this);
 
     connect(&m_holder, &AppStateHolder::replaced, this, [this](AppState *state) { buildContent(*state); });
     buildContent(m_holder.current());

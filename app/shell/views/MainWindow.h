@@ -8,6 +8,7 @@
 class AppState;
 class AppStateHolder;
 class AppUpdater;
+class MenuCommands;
 class QCloseEvent;
 
 // The one window of the application. Its content is the storage question
@@ -29,6 +30,7 @@ public:
     // The view shown now (the disclosure view or the root view).
     QWidget *contentView() const { return m_content; }
     bool showsCredentialStorageDisclosure() const;
+    MenuCommands &menuCommands() const { return *m_commands; }
 
     // Asked when the window is to be closed (closing it quits): true lets it
     // close now; false keeps it open (a quit may follow later).
@@ -49,6 +51,7 @@ private:
 
     AppStateHolder &m_holder;
     AppUpdater &m_updater;
+    MenuCommands *m_commands = nullptr;
     // Owns everything of one session: the shown view, the storage question
     // and the icon follower. Replaced wholesale for a new session.
     QPointer<QWidget> m_session;
