@@ -77,18 +77,12 @@ bool AccountMenu::markIsBusy() const
 
 void AccountMenu::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
-    });
+    m_refreshLater.schedule();
 }
 
 void AccountMenu::refresh()
 {
-    m_refreshPending = false;
+    m_refreshLater.cancel();
     const bool calm = m_state.standardDefaults().boolean(calmAppMarkKey).value_or(false);
     const bool working = m_state.mailSyncStatus().isSyncing() || m_state.assistantConsent().isAIProcessing()
                          || m_state.accountSession().accountSwitchInProgress();

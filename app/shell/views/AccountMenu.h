@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CoalescedCall.h"
+
 #include <QToolButton>
 
 class AppState;
@@ -33,5 +35,5 @@ private:
     AppState &m_state;
     QuorvexMarkTile *m_tile;
     QLabel *m_name;
-    bool m_refreshPending = false;
+    CoalescedCall m_refreshLater{this, [this] { refresh(); }};
 };

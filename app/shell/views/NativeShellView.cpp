@@ -236,18 +236,12 @@ void NativeShellView::watchState()
 
 void NativeShellView::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
-    });
+    m_refreshLater.schedule();
 }
 
 void NativeShellView::refresh()
 {
-    m_refreshPending = false;
+    m_refreshLater.cancel();
     refreshTitle();
     refreshSearch();
     refreshButtons();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CoalescedCall.h"
+
 #include <QWidget>
 
 class AccountMenu;
@@ -82,5 +84,5 @@ private:
     QString m_searchQuery;
     QString m_title;
     QString m_subtitle;
-    bool m_refreshPending = false;
+    CoalescedCall m_refreshLater{this, [this] { refresh(); }};
 };

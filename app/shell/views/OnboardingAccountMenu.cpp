@@ -66,18 +66,12 @@ void OnboardingAccountMenu::applyTheme()
 
 void OnboardingAccountMenu::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
-    });
+    m_refreshLater.schedule();
 }
 
 void OnboardingAccountMenu::refresh()
 {
-    m_refreshPending = false;
+    m_refreshLater.cancel();
     setText(menuText(AccountMenuNames::onboardingCurrentLabel(m_state, AccountMenuNames::registeredProfiles(m_state))));
     if (!menu()->isVisible())
         rebuildMenu();

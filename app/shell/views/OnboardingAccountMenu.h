@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CoalescedCall.h"
+
 #include <QToolButton>
 
 class AppState;
@@ -31,5 +33,5 @@ private:
     void applyTheme();
 
     AppState &m_state;
-    bool m_refreshPending = false;
+    CoalescedCall m_refreshLater{this, [this] { refresh(); }};
 };

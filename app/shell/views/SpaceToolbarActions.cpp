@@ -102,18 +102,12 @@ SpaceToolbarActions::SpaceToolbarActions(AppState &state, Placement placement, Q
 
 void SpaceToolbarActions::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
-    });
+    m_refreshLater.schedule();
 }
 
 void SpaceToolbarActions::refresh()
 {
-    m_refreshPending = false;
+    m_refreshLater.cancel();
     clearControls();
     if (m_state.navigation().showSettings())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CoalescedCall.h"
+
 #include <QWidget>
 
 class AppState;
@@ -55,5 +57,5 @@ private:
     Placement m_placement;
     QHBoxLayout *m_layout;
     QList<QWidget *> m_controls;
-    bool m_refreshPending = false;
+    CoalescedCall m_refreshLater{this, [this] { refresh(); }};
 };

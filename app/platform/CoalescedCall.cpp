@@ -1,0 +1,22 @@
+#include "platform/CoalescedCall.h"
+
+#include <QTimer>
+
+CoalescedCall::CoalescedCall(QObject *context, std::function<void()> call)
+    : m_context(context)
+    , m_call(std::move(call))
+{
+}
+
+void CoalescedCall::schedule()
+{
+    if (m_pending || !m_context)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, m_context, [this] {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        m_call();
+    });
+}
