@@ -7,6 +7,15 @@ function(quorvex_warnings target)
   endif()
 endfunction()
 
+function(quorvex_unity_build target)
+  if(QUORVEX_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch includes its sources like headers, so a class derived from a type
+    # in an anonymous namespace would be reported as if a header declared it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Precompiled Qt and standard headers: most of a translation unit's compile time.
 function(quorvex_core_pch target)
   target_precompile_headers(${target} PRIVATE
@@ -58,6 +67,7 @@ function(quorvex_add_test area)
   target_link_libraries(${target} PRIVATE quorvex_test_support quorvex_core
                         GTest::gtest GTest::gmock ${ARG_LIBS})
   quorvex_warnings(${target})
+  quorvex_unity_build(${target})
   gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -11,10 +11,10 @@
 
 namespace {
 
-const QString kProfileID = QStringLiteral("profileID");
+const QString kAccountCredentialCreationJournalProfileID = QStringLiteral("profileID");
 const QString kNormalizedUsername = QStringLiteral("normalizedUsername");
-const QString kTransport = QStringLiteral("transport");
-const QString kGraphClientID = QStringLiteral("graphClientID");
+const QString kAccountCredentialCreationJournalTransport = QStringLiteral("transport");
+const QString kAccountCredentialCreationJournalGraphClientID = QStringLiteral("graphClientID");
 const QString kCredentialAccount = QStringLiteral("credentialAccount");
 const QString kStorageMode = QStringLiteral("storageMode");
 
@@ -30,28 +30,28 @@ QString AccountCredentialCreationJournal::expectedCredentialAccount() const
 QJsonObject AccountCredentialCreationJournal::toJson() const
 {
     QJsonObject object{
-        {kProfileID, UuidText::write(profileID)},
+        {kAccountCredentialCreationJournalProfileID, UuidText::write(profileID)},
         {kNormalizedUsername, normalizedUsername},
-        {kTransport, toRaw(transport)},
+        {kAccountCredentialCreationJournalTransport, toRaw(transport)},
         {kCredentialAccount, credentialAccount},
         {kStorageMode, toRaw(storageMode)},
     };
     if (graphClientID)
-        object.insert(kGraphClientID, *graphClientID);
+        object.insert(kAccountCredentialCreationJournalGraphClientID, *graphClientID);
     return object;
 }
 
 AccountCredentialCreationJournal AccountCredentialCreationJournal::fromJson(const QJsonObject &object)
 {
     AccountCredentialCreationJournal entry;
-    const std::optional<QUuid> id = UuidText::read(Json::requireString(object, kProfileID));
+    const std::optional<QUuid> id = UuidText::read(Json::requireString(object, kAccountCredentialCreationJournalProfileID));
     if (!id)
-        throw DecodingError(kProfileID, QStringLiteral("not a UUID"));
+        throw DecodingError(kAccountCredentialCreationJournalProfileID, QStringLiteral("not a UUID"));
     entry.profileID = *id;
     entry.normalizedUsername = Json::requireString(object, kNormalizedUsername);
     entry.transport = Json::requireEnum<MailTransportKind>(
-        object, kTransport, [](const QString &raw) { return fromRaw<MailTransportKind>(raw); });
-    entry.graphClientID = Json::optionalString(object, kGraphClientID);
+        object, kAccountCredentialCreationJournalTransport, [](const QString &raw) { return fromRaw<MailTransportKind>(raw); });
+    entry.graphClientID = Json::optionalString(object, kAccountCredentialCreationJournalGraphClientID);
     entry.credentialAccount = Json::requireString(object, kCredentialAccount);
     entry.storageMode = Json::requireEnum<CredentialStorageMode>(
         object, kStorageMode, [](const QString &raw) { return fromRaw<CredentialStorageMode>(raw); });

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kProfileID = QStringLiteral("profileID");
+const QString kGraphRegistrationTransitionJournalProfileID = QStringLiteral("profileID");
 const QString kPreviousClientID = QStringLiteral("previousClientID");
 const QString kStagedClientID = QStringLiteral("stagedClientID");
 
@@ -19,7 +19,7 @@ const QString kStagedClientID = QStringLiteral("stagedClientID");
 QJsonObject GraphRegistrationTransitionJournal::toJson() const
 {
     return QJsonObject{
-        {kProfileID, UuidText::write(profileID)},
+        {kGraphRegistrationTransitionJournalProfileID, UuidText::write(profileID)},
         {kPreviousClientID, previousClientID},
         {kStagedClientID, stagedClientID},
     };
@@ -28,9 +28,9 @@ QJsonObject GraphRegistrationTransitionJournal::toJson() const
 GraphRegistrationTransitionJournal GraphRegistrationTransitionJournal::fromJson(const QJsonObject &object)
 {
     GraphRegistrationTransitionJournal entry;
-    const std::optional<QUuid> id = UuidText::read(Json::requireString(object, kProfileID));
+    const std::optional<QUuid> id = UuidText::read(Json::requireString(object, kGraphRegistrationTransitionJournalProfileID));
     if (!id)
-        throw DecodingError(kProfileID, QStringLiteral("not a UUID"));
+        throw DecodingError(kGraphRegistrationTransitionJournalProfileID, QStringLiteral("not a UUID"));
     entry.profileID = *id;
     entry.previousClientID = Json::requireString(object, kPreviousClientID);
     entry.stagedClientID = Json::requireString(object, kStagedClientID);

@@ -13,8 +13,8 @@ const QString kAuthMode = QStringLiteral("authMode");
 const QString kAcceptSelfSigned = QStringLiteral("acceptSelfSignedCertificates");
 const QString kStorageLayout = QStringLiteral("storageLayout");
 const QString kKind = QStringLiteral("kind");
-const QString kTransport = QStringLiteral("transport");
-const QString kGraphClientID = QStringLiteral("graphClientID");
+const QString kMailAccountProfileTransport = QStringLiteral("transport");
+const QString kMailAccountProfileGraphClientID = QStringLiteral("graphClientID");
 
 // Hashes presence first, so an absent value never collides with a present one.
 template<typename T>
@@ -56,9 +56,9 @@ QJsonObject MailAccountProfile::toJson() const
     if (kind)
         object.insert(kKind, toRaw(*kind));
     if (transport)
-        object.insert(kTransport, toRaw(*transport));
+        object.insert(kMailAccountProfileTransport, toRaw(*transport));
     if (graphClientID)
-        object.insert(kGraphClientID, *graphClientID);
+        object.insert(kMailAccountProfileGraphClientID, *graphClientID);
     return object;
 }
 
@@ -80,8 +80,8 @@ MailAccountProfile MailAccountProfile::fromJson(const QJsonObject &object)
     profile.kind = Json::optionalEnum<MailAccountKind>(
         object, kKind, [](const QString &raw) { return fromRaw<MailAccountKind>(raw); });
     profile.transport = Json::optionalEnum<MailTransportKind>(
-        object, kTransport, [](const QString &raw) { return fromRaw<MailTransportKind>(raw); });
-    profile.graphClientID = Json::optionalString(object, kGraphClientID);
+        object, kMailAccountProfileTransport, [](const QString &raw) { return fromRaw<MailTransportKind>(raw); });
+    profile.graphClientID = Json::optionalString(object, kMailAccountProfileGraphClientID);
     return profile;
 }
 

@@ -29,7 +29,7 @@ void call(const std::function<void()> &reaction)
         reaction();
 }
 
-QString lowerUuid(const QUuid &id)
+QString addonOperationsLowerUuid(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toLower();
 }
@@ -254,7 +254,7 @@ QFuture<std::optional<QString>> AddonOperations::finishRefresh(StoreHandle store
 bool AddonOperations::beginAccountMutation(const QString &expectedAccountID)
 {
     if (accountWideOperationRuns() || !m_state.accountSessionBoundary().isActive
-        || lowerUuid(m_state.accountProfileID()) != expectedAccountID)
+        || addonOperationsLowerUuid(m_state.accountProfileID()) != expectedAccountID)
         return false;
     ObservableProperty<int> &count = m_state.mailSyncStatus().activeAccountMutationCount;
     count.set(count.get() + 1);
@@ -276,7 +276,7 @@ QFuture<bool> AddonOperations::performAddonOperation(Operation operation)
     if (addons.addonOperationInProgress.get() || features.workClockOperationInProgress.get()
         || features.labLinksOperationInProgress.get())
         return ready(false);
-    if (!beginAccountMutation(lowerUuid(m_state.accountProfileID())))
+    if (!beginAccountMutation(addonOperationsLowerUuid(m_state.accountProfileID())))
         return ready(false);
     addons.addonOperationInProgress.set(true);
     addons.addonError.set(std::nullopt);

@@ -5,12 +5,12 @@
 
 namespace {
 
-QString lowerUuid(const QUuid &id)
+QString addonResourceContextLowerUuid(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toLower();
 }
 
-void refuse(AddonResourceError::Kind kind)
+void addonResourceContextRefuse(AddonResourceError::Kind kind)
 {
     throw AddonResourceError(kind);
 }
@@ -25,8 +25,8 @@ QString AddonResourceContext::currentWorkspaceID(AppState &state)
 AddonResourceContext AddonResourceContext::capture(AppState &state)
 {
     AddonResourceContext context;
-    context.accountID = lowerUuid(state.accountProfileID());
-    context.sessionID = lowerUuid(state.accountSessionBoundary().id);
+    context.accountID = addonResourceContextLowerUuid(state.accountProfileID());
+    context.sessionID = addonResourceContextLowerUuid(state.accountSessionBoundary().id);
     context.store = state.accountStore().current();
     context.installationGeneration = state.addons().addonProjectionGeneration.get();
     context.serverURL = state.collaborationSession().teamServerURL.get();
@@ -38,7 +38,7 @@ void AddonResourceChecks::requireCurrentContext(AppState &state, const AddonReso
 {
     if (AddonResourceContext::capture(state) != captured || !state.accountSessionBoundary().isActive
         || state.addonOperations().accountWideOperationRuns())
-        refuse(AddonResourceError::Kind::staleSession);
+        addonResourceContextRefuse(AddonResourceError::Kind::staleSession);
 }
 
 void AddonResourceChecks::requireUsableAddon(AppState &state, const QString &addonID,
@@ -47,10 +47,10 @@ void AddonResourceChecks::requireUsableAddon(AppState &state, const QString &add
     const AddonRegistration *registration = AddonRegistry::catalog().registration(addonID);
     if (!registration || !registration->resourceCapabilities.contains(capability)
         || state.addons().addonOperationInProgress.get())
-        refuse(AddonResourceError::Kind::unavailable);
+        addonResourceContextRefuse(AddonResourceError::Kind::unavailable);
     if (registration->descriptor.availability == AddonAvailability::optional
         && !state.addons().enabledAddonIDs.get().contains(addonID))
-        refuse(AddonResourceError::Kind::unavailable);
+        addonResourceContextRefuse(AddonResourceError::Kind::unavailable);
 }
 
 void AddonResourceChecks::requireAcceptableSource(const AddonResourceSource &source)
@@ -59,7 +59,7 @@ void AddonResourceChecks::requireAcceptableSource(const AddonResourceSource &sou
     const QString &expectedType = lab ? AddonResourceContext::teamProjectEntityType
                                       : AddonResourceContext::grantEntityType;
     if (source.entityID.isEmpty() || source.entityType != expectedType)
-        refuse(AddonResourceError::Kind::invalidSource);
+        addonResourceContextRefuse(AddonResourceError::Kind::invalidSource);
 }
 
 void AddonResourceChecks::requireReachableSource(AppState &state, const AddonResourceSource &source,
@@ -69,5 +69,5 @@ void AddonResourceChecks::requireReachableSource(AppState &state, const AddonRes
         return;
     if (source.scope.serverURL != captured.serverURL || source.scope.workspaceID != captured.workspaceID
         || !state.collaborationAccess().isTeamProjectsAvailable())
-        refuse(AddonResourceError::Kind::sourceUnavailable);
+        addonResourceContextRefuse(AddonResourceError::Kind::sourceUnavailable);
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<AIEndpointProvider> kRawTexts[] = {
+constexpr RawValue::Entry<AIEndpointProvider> kAIEndpointProviderRawTexts[] = {
     {AIEndpointProvider::hosted, u"hosted"},
     {AIEndpointProvider::local, u"local"},
 };
@@ -11,11 +11,11 @@ constexpr RawValue::Entry<AIEndpointProvider> kRawTexts[] = {
 
 QString toRaw(AIEndpointProvider provider)
 {
-    return RawValue::text(kRawTexts, provider);
+    return RawValue::text(kAIEndpointProviderRawTexts, provider);
 }
 
 template<>
 std::optional<AIEndpointProvider> fromRaw<AIEndpointProvider>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kAIEndpointProviderRawTexts, raw);
 }

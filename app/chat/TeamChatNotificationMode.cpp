@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TeamChatNotificationMode> kRawTexts[] = {
+constexpr RawValue::Entry<TeamChatNotificationMode> kTeamChatNotificationModeRawTexts[] = {
     {TeamChatNotificationMode::all, u"All messages"},
     {TeamChatNotificationMode::mentions, u"Mentions only"},
     {TeamChatNotificationMode::muted, u"None"},
@@ -12,11 +12,11 @@ constexpr RawValue::Entry<TeamChatNotificationMode> kRawTexts[] = {
 
 QString toRaw(TeamChatNotificationMode mode)
 {
-    return RawValue::text(kRawTexts, mode);
+    return RawValue::text(kTeamChatNotificationModeRawTexts, mode);
 }
 
 template<>
 std::optional<TeamChatNotificationMode> fromRaw<TeamChatNotificationMode>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTeamChatNotificationModeRawTexts, raw);
 }

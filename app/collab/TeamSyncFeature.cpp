@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TeamSyncFeature> kRawTexts[] = {
+constexpr RawValue::Entry<TeamSyncFeature> kTeamSyncFeatureRawTexts[] = {
     {TeamSyncFeature::chat, u"chat"},         {TeamSyncFeature::people, u"people"},
     {TeamSyncFeature::projects, u"projects"}, {TeamSyncFeature::notepad, u"notepad"},
     {TeamSyncFeature::tasks, u"tasks"},       {TeamSyncFeature::labLinks, u"labLinks"},
@@ -12,16 +12,16 @@ constexpr RawValue::Entry<TeamSyncFeature> kRawTexts[] = {
 
 QString toRaw(TeamSyncFeature feature)
 {
-    return RawValue::text(kRawTexts, feature);
+    return RawValue::text(kTeamSyncFeatureRawTexts, feature);
 }
 
 template<>
 std::optional<TeamSyncFeature> fromRaw<TeamSyncFeature>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTeamSyncFeatureRawTexts, raw);
 }
 
 QList<TeamSyncFeature> allTeamSyncFeatures()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kTeamSyncFeatureRawTexts);
 }

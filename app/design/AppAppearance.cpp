@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<AppAppearance> kRawTexts[] = {
+constexpr RawValue::Entry<AppAppearance> kAppAppearanceRawTexts[] = {
     {AppAppearance::system, u"System"},
     {AppAppearance::light, u"Light"},
     {AppAppearance::dark, u"Dark"},
@@ -16,20 +16,20 @@ constexpr RawValue::Entry<AppAppearance> kRawTexts[] = {
 
 QString toRaw(AppAppearance appearance)
 {
-    return RawValue::text(kRawTexts, appearance);
+    return RawValue::text(kAppAppearanceRawTexts, appearance);
 }
 
 template<>
 std::optional<AppAppearance> fromRaw<AppAppearance>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kAppAppearanceRawTexts, raw);
 }
 
 namespace AppAppearances {
 
 QList<AppAppearance> allCases()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kAppAppearanceRawTexts);
 }
 
 AppAppearance stored(const UserDefaults &defaults)

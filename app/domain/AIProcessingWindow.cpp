@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<AIProcessingWindow> kRawTexts[] = {
+constexpr RawValue::Entry<AIProcessingWindow> kAIProcessingWindowRawTexts[] = {
     {AIProcessingWindow::month, u"Last month"},
     {AIProcessingWindow::threeMonths, u"Last 3 months"},
     {AIProcessingWindow::sixMonths, u"Last 6 months"},
@@ -49,18 +49,18 @@ QDateTime distantPast()
 
 QString toRaw(AIProcessingWindow window)
 {
-    return RawValue::text(kRawTexts, window);
+    return RawValue::text(kAIProcessingWindowRawTexts, window);
 }
 
 template<>
 std::optional<AIProcessingWindow> fromRaw<AIProcessingWindow>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kAIProcessingWindowRawTexts, raw);
 }
 
 QList<AIProcessingWindow> allAIProcessingWindows()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kAIProcessingWindowRawTexts);
 }
 
 AIProcessingWindow storedAIProcessingWindow(const std::optional<QString> &stored)

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<AttachmentKind> kKinds[] = {
+constexpr RawValue::Entry<AttachmentKind> kAttachmentItemKinds[] = {
     {AttachmentKind::copy, u"copy"},
     {AttachmentKind::link, u"link"},
 };
@@ -18,7 +18,7 @@ constexpr RawValue::Entry<AttachmentOrigin> kOrigins[] = {
 
 QString toRaw(AttachmentKind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kAttachmentItemKinds, kind);
 }
 
 QString toRaw(AttachmentOrigin origin)
@@ -29,7 +29,7 @@ QString toRaw(AttachmentOrigin origin)
 template<>
 std::optional<AttachmentKind> fromRaw<AttachmentKind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kAttachmentItemKinds, raw);
 }
 
 template<>

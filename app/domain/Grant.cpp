@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<GrantStatus> kRawTexts[] = {
+constexpr RawValue::Entry<GrantStatus> kGrantRawTexts[] = {
     {GrantStatus::inPreparation, u"in_preparation"},
     {GrantStatus::submitted, u"submitted"},
     {GrantStatus::active, u"active"},
@@ -18,18 +18,18 @@ constexpr RawValue::Entry<GrantStatus> kRawTexts[] = {
 
 QString toRaw(GrantStatus status)
 {
-    return RawValue::text(kRawTexts, status);
+    return RawValue::text(kGrantRawTexts, status);
 }
 
 template<>
 std::optional<GrantStatus> fromRaw<GrantStatus>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kGrantRawTexts, raw);
 }
 
 QList<GrantStatus> allGrantStatuses()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kGrantRawTexts);
 }
 
 size_t qHash(const Grant &grant, size_t seed)

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<MeetingRSVP> kRawTexts[] = {
+constexpr RawValue::Entry<MeetingRSVP> kMeetingRSVPRawTexts[] = {
     {MeetingRSVP::accept, u"accept"},
     {MeetingRSVP::tentative, u"tentative"},
     {MeetingRSVP::decline, u"decline"},
@@ -12,16 +12,16 @@ constexpr RawValue::Entry<MeetingRSVP> kRawTexts[] = {
 
 QString toRaw(MeetingRSVP response)
 {
-    return RawValue::text(kRawTexts, response);
+    return RawValue::text(kMeetingRSVPRawTexts, response);
 }
 
 template<>
 std::optional<MeetingRSVP> fromRaw<MeetingRSVP>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kMeetingRSVPRawTexts, raw);
 }
 
 QList<MeetingRSVP> allMeetingRSVPs()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kMeetingRSVPRawTexts);
 }

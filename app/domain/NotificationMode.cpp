@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<NotificationMode> kRawTexts[] = {
+constexpr RawValue::Entry<NotificationMode> kNotificationModeRawTexts[] = {
     {NotificationMode::allNew, u"Every new email"},
     {NotificationMode::actionItems, u"Only action items"},
     {NotificationMode::selectedTags, u"Only selected tags"},
@@ -14,18 +14,18 @@ constexpr RawValue::Entry<NotificationMode> kRawTexts[] = {
 
 QString toRaw(NotificationMode mode)
 {
-    return RawValue::text(kRawTexts, mode);
+    return RawValue::text(kNotificationModeRawTexts, mode);
 }
 
 template<>
 std::optional<NotificationMode> fromRaw<NotificationMode>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kNotificationModeRawTexts, raw);
 }
 
 QList<NotificationMode> allNotificationModes()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kNotificationModeRawTexts);
 }
 
 QString label(NotificationMode mode)

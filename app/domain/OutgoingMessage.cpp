@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<OutgoingMessageKind> kKinds[] = {
+constexpr RawValue::Entry<OutgoingMessageKind> kOutgoingMessageKinds[] = {
     {OutgoingMessageKind::reply, u"reply"},
     {OutgoingMessageKind::newMessage, u"newMessage"},
 };
@@ -23,7 +23,7 @@ constexpr RawValue::Entry<OutgoingStatus> kStatuses[] = {
 
 QString toRaw(OutgoingMessageKind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kOutgoingMessageKinds, kind);
 }
 
 QString toRaw(OutgoingStatus status)
@@ -34,7 +34,7 @@ QString toRaw(OutgoingStatus status)
 template<>
 std::optional<OutgoingMessageKind> fromRaw<OutgoingMessageKind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kOutgoingMessageKinds, raw);
 }
 
 template<>

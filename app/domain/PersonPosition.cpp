@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<PersonPosition> kRawTexts[] = {
+constexpr RawValue::Entry<PersonPosition> kPersonPositionRawTexts[] = {
     {PersonPosition::none, u""},
     {PersonPosition::pi, u"pi"},
     {PersonPosition::seniorScientist, u"senior_scientist"},
@@ -62,18 +62,18 @@ const Titles &titlesOf(PersonPosition position)
 
 QString toRaw(PersonPosition position)
 {
-    return RawValue::text(kRawTexts, position);
+    return RawValue::text(kPersonPositionRawTexts, position);
 }
 
 template<>
 std::optional<PersonPosition> fromRaw<PersonPosition>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kPersonPositionRawTexts, raw);
 }
 
 QList<PersonPosition> allPersonPositions()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kPersonPositionRawTexts);
 }
 
 QString title(PersonPosition position)

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TagFeedbackEvent> kRawTexts[] = {
+constexpr RawValue::Entry<TagFeedbackEvent> kTagFeedbackEventRawTexts[] = {
     {TagFeedbackEvent::added, u"added"},
     {TagFeedbackEvent::removed, u"removed"},
     {TagFeedbackEvent::confirmed, u"confirmed"},
@@ -12,11 +12,11 @@ constexpr RawValue::Entry<TagFeedbackEvent> kRawTexts[] = {
 
 QString toRaw(TagFeedbackEvent event)
 {
-    return RawValue::text(kRawTexts, event);
+    return RawValue::text(kTagFeedbackEventRawTexts, event);
 }
 
 template<>
 std::optional<TagFeedbackEvent> fromRaw<TagFeedbackEvent>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTagFeedbackEventRawTexts, raw);
 }

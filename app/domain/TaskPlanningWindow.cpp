@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TaskPlanningWindow> kRawTexts[] = {
+constexpr RawValue::Entry<TaskPlanningWindow> kTaskPlanningWindowRawTexts[] = {
     {TaskPlanningWindow::week, u"Last week"},
     {TaskPlanningWindow::twoWeeks, u"Last 2 weeks"},
     {TaskPlanningWindow::month, u"Last month"},
@@ -23,18 +23,18 @@ QDateTime orFallback(const QDateTime &calendarResult, const QDateTime &now, qint
 
 QString toRaw(TaskPlanningWindow window)
 {
-    return RawValue::text(kRawTexts, window);
+    return RawValue::text(kTaskPlanningWindowRawTexts, window);
 }
 
 template<>
 std::optional<TaskPlanningWindow> fromRaw<TaskPlanningWindow>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTaskPlanningWindowRawTexts, raw);
 }
 
 QList<TaskPlanningWindow> allTaskPlanningWindows()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kTaskPlanningWindowRawTexts);
 }
 
 QString label(TaskPlanningWindow window)

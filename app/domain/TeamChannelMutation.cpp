@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TeamChannelMutation::Kind> kRawTexts[] = {
+constexpr RawValue::Entry<TeamChannelMutation::Kind> kTeamChannelMutationRawTexts[] = {
     {TeamChannelMutation::Kind::create, u"create"},
     {TeamChannelMutation::Kind::set, u"set"},
     {TeamChannelMutation::Kind::delete_, u"delete"},
@@ -14,13 +14,13 @@ constexpr RawValue::Entry<TeamChannelMutation::Kind> kRawTexts[] = {
 
 QString toRaw(TeamChannelMutation::Kind kind)
 {
-    return RawValue::text(kRawTexts, kind);
+    return RawValue::text(kTeamChannelMutationRawTexts, kind);
 }
 
 template<>
 std::optional<TeamChannelMutation::Kind> fromRaw<TeamChannelMutation::Kind>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTeamChannelMutationRawTexts, raw);
 }
 
 size_t qHash(const TeamChannelMutation &mutation, size_t seed)

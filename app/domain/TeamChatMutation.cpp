@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TeamChatMutation::Kind> kRawTexts[] = {
+constexpr RawValue::Entry<TeamChatMutation::Kind> kTeamChatMutationRawTexts[] = {
     {TeamChatMutation::Kind::edit, u"edit"},
     {TeamChatMutation::Kind::delete_, u"delete"},
 };
@@ -13,13 +13,13 @@ constexpr RawValue::Entry<TeamChatMutation::Kind> kRawTexts[] = {
 
 QString toRaw(TeamChatMutation::Kind kind)
 {
-    return RawValue::text(kRawTexts, kind);
+    return RawValue::text(kTeamChatMutationRawTexts, kind);
 }
 
 template<>
 std::optional<TeamChatMutation::Kind> fromRaw<TeamChatMutation::Kind>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTeamChatMutationRawTexts, raw);
 }
 
 TeamChatMutation TeamChatMutation::makeEdit(const QString &opID, const QString &messageID,

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TeamChatReactionKind> kRawTexts[] = {
+constexpr RawValue::Entry<TeamChatReactionKind> kTeamChatReactionRawTexts[] = {
     {TeamChatReactionKind::agree, u"agree"},
     {TeamChatReactionKind::acknowledged, u"acknowledged"},
     {TeamChatReactionKind::question, u"question"},
@@ -16,18 +16,18 @@ constexpr RawValue::Entry<TeamChatReactionKind> kRawTexts[] = {
 
 QString toRaw(TeamChatReactionKind kind)
 {
-    return RawValue::text(kRawTexts, kind);
+    return RawValue::text(kTeamChatReactionRawTexts, kind);
 }
 
 template<>
 std::optional<TeamChatReactionKind> fromRaw<TeamChatReactionKind>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTeamChatReactionRawTexts, raw);
 }
 
 QList<TeamChatReactionKind> allTeamChatReactionKinds()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kTeamChatReactionRawTexts);
 }
 
 QString label(TeamChatReactionKind kind)

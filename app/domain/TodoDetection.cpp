@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TodoDetection> kRawTexts[] = {
+constexpr RawValue::Entry<TodoDetection> kTodoDetectionRawTexts[] = {
     {TodoDetection::todo, u"todo"},
     {TodoDetection::possible, u"possible"},
     {TodoDetection::none, u"none"},
@@ -12,11 +12,11 @@ constexpr RawValue::Entry<TodoDetection> kRawTexts[] = {
 
 QString toRaw(TodoDetection detection)
 {
-    return RawValue::text(kRawTexts, detection);
+    return RawValue::text(kTodoDetectionRawTexts, detection);
 }
 
 template<>
 std::optional<TodoDetection> fromRaw<TodoDetection>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTodoDetectionRawTexts, raw);
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TodoFeedbackEvent> kRawTexts[] = {
+constexpr RawValue::Entry<TodoFeedbackEvent> kTodoFeedbackEventRawTexts[] = {
     {TodoFeedbackEvent::notTodo, u"not_todo"},
     {TodoFeedbackEvent::confirmed, u"confirmed"},
     {TodoFeedbackEvent::completed, u"completed"},
@@ -25,16 +25,16 @@ constexpr RawValue::Entry<TodoFeedbackEvent> kRawTexts[] = {
 
 QString toRaw(TodoFeedbackEvent event)
 {
-    return RawValue::text(kRawTexts, event);
+    return RawValue::text(kTodoFeedbackEventRawTexts, event);
 }
 
 template<>
 std::optional<TodoFeedbackEvent> fromRaw<TodoFeedbackEvent>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTodoFeedbackEventRawTexts, raw);
 }
 
 QList<TodoFeedbackEvent> allTodoFeedbackEvents()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kTodoFeedbackEventRawTexts);
 }

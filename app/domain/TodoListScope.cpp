@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<TodoListScope> kRawTexts[] = {
+constexpr RawValue::Entry<TodoListScope> kTodoListScopeRawTexts[] = {
     {TodoListScope::active, u"Active"},
     {TodoListScope::backlog, u"Set Aside"},
     {TodoListScope::completed, u"Completed"},
@@ -16,18 +16,18 @@ constexpr RawValue::Entry<TodoListScope> kRawTexts[] = {
 
 QString toRaw(TodoListScope scope)
 {
-    return RawValue::text(kRawTexts, scope);
+    return RawValue::text(kTodoListScopeRawTexts, scope);
 }
 
 template<>
 std::optional<TodoListScope> fromRaw<TodoListScope>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kTodoListScopeRawTexts, raw);
 }
 
 QList<TodoListScope> allTodoListScopes()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kTodoListScopeRawTexts);
 }
 
 QString pickerLabel(TodoListScope scope)

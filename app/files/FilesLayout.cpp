@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<FilesLayout> kRawTexts[] = {
+constexpr RawValue::Entry<FilesLayout> kFilesLayoutRawTexts[] = {
     {FilesLayout::grid, u"grid"},
     {FilesLayout::list, u"list"},
 };
@@ -11,11 +11,11 @@ constexpr RawValue::Entry<FilesLayout> kRawTexts[] = {
 
 QString toRaw(FilesLayout layout)
 {
-    return RawValue::text(kRawTexts, layout);
+    return RawValue::text(kFilesLayoutRawTexts, layout);
 }
 
 template<>
 std::optional<FilesLayout> fromRaw<FilesLayout>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kFilesLayoutRawTexts, raw);
 }

@@ -11,14 +11,14 @@ constexpr qsizetype kMaxTitleScalars = 1000;
 constexpr qsizetype kMaxCategoryScalars = 200;
 constexpr qsizetype kMaxNoteScalars = 20000;
 
-const RawValue::Entry<TeamLabLinkField> kFields[] = {
+const RawValue::Entry<TeamLabLinkField> kTeamLabLinkFields[] = {
     {TeamLabLinkField::title, u"title"},         {TeamLabLinkField::url, u"url"},
     {TeamLabLinkField::category, u"category"},   {TeamLabLinkField::note, u"note"},
     {TeamLabLinkField::createdAt, u"createdAt"}, {TeamLabLinkField::updatedAt, u"updatedAt"},
     {TeamLabLinkField::deleted, u"deleted"},
 };
 
-const RawValue::Entry<TeamLabLinkMutation::Kind> kKinds[] = {
+const RawValue::Entry<TeamLabLinkMutation::Kind> kTeamLabLinkKinds[] = {
     {TeamLabLinkMutation::Kind::create, u"create"},
     {TeamLabLinkMutation::Kind::set, u"set"},
     {TeamLabLinkMutation::Kind::delete_, u"delete"},
@@ -28,24 +28,24 @@ const RawValue::Entry<TeamLabLinkMutation::Kind> kKinds[] = {
 
 QString toRaw(TeamLabLinkField field)
 {
-    return RawValue::text(kFields, field);
+    return RawValue::text(kTeamLabLinkFields, field);
 }
 
 template<>
 std::optional<TeamLabLinkField> fromRaw<TeamLabLinkField>(const QString &raw)
 {
-    return RawValue::find(kFields, raw);
+    return RawValue::find(kTeamLabLinkFields, raw);
 }
 
 QString toRaw(TeamLabLinkMutation::Kind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kTeamLabLinkKinds, kind);
 }
 
 template<>
 std::optional<TeamLabLinkMutation::Kind> fromRaw<TeamLabLinkMutation::Kind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kTeamLabLinkKinds, raw);
 }
 
 namespace TeamLabLinkFields {

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<CredentialStorageMode> kRawTexts[] = {
+constexpr RawValue::Entry<CredentialStorageMode> kCredentialStorageModeRawTexts[] = {
     {CredentialStorageMode::keychain, u"keychain"},
     {CredentialStorageMode::appData, u"appData"},
 };
@@ -11,16 +11,16 @@ constexpr RawValue::Entry<CredentialStorageMode> kRawTexts[] = {
 
 QString toRaw(CredentialStorageMode mode)
 {
-    return RawValue::text(kRawTexts, mode);
+    return RawValue::text(kCredentialStorageModeRawTexts, mode);
 }
 
 template<>
 std::optional<CredentialStorageMode> fromRaw<CredentialStorageMode>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kCredentialStorageModeRawTexts, raw);
 }
 
 QList<CredentialStorageMode> allCredentialStorageModes()
 {
-    return RawValue::cases(kRawTexts);
+    return RawValue::cases(kCredentialStorageModeRawTexts);
 }

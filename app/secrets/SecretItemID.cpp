@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<SecretNamespace> kRawTexts[] = {
+constexpr RawValue::Entry<SecretNamespace> kSecretItemIDRawTexts[] = {
     {SecretNamespace::current, u"current"},
     {SecretNamespace::legacy, u"legacy"},
 };
@@ -11,13 +11,13 @@ constexpr RawValue::Entry<SecretNamespace> kRawTexts[] = {
 
 QString toRaw(SecretNamespace ns)
 {
-    return RawValue::text(kRawTexts, ns);
+    return RawValue::text(kSecretItemIDRawTexts, ns);
 }
 
 template<>
 std::optional<SecretNamespace> fromRaw<SecretNamespace>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kSecretItemIDRawTexts, raw);
 }
 
 QByteArray SecretItemID::canonicalAccount() const

@@ -1,11 +1,9 @@
 #include "store/DemoSeedDates.h"
+#include "store/TaskRowValues.h"
 
 namespace {
 
-double seconds(const QDateTime &time)
-{
-    return double(time.toMSecsSinceEpoch()) / 1000.0;
-}
+using TaskRowValues::seconds;
 
 } // namespace
 

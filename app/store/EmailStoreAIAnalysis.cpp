@@ -22,7 +22,7 @@ namespace {
 
 using Row = EmailStore::Row;
 
-const QByteArray waitingWork =
+const QByteArray analysisWaitingWork =
     QByteArray("ai_status = 'pending' AND is_outgoing = 0 AND ") + MailConditions::senderNotBlocked;
 
 // Open or set-aside tasks, most recently changed first.
@@ -54,7 +54,7 @@ bool EmailStore::commitAIAnalysis(const QString &itemId, TodoDetection todoDetec
     return inTransaction([&] {
         // The write lock is held from here on, so the row checked is the row
         // marked processed below, whatever other connections do meanwhile.
-        QByteArray guard = "SELECT 1 FROM emails WHERE item_id = ? AND " + waitingWork;
+        QByteArray guard = "SELECT 1 FROM emails WHERE item_id = ? AND " + analysisWaitingWork;
         Parameters guardValues{itemId};
         if (expectedChangeKey) {
             guard += " AND change_key = ?";

@@ -2,15 +2,13 @@
 // per-event reminder choices. Calendar events themselves are never stored, so
 // a reminder row keeps its event's latest known start for pruning.
 #include "store/EmailStore.h"
+#include "store/TaskRowValues.h"
 
 #include "domain/JsonDecoding.h"
 
 namespace {
 
-double seconds(const QDateTime &time)
-{
-    return Json::secondsSince1970(time);
-}
+using TaskRowValues::seconds;
 
 // NULL or anything but a number means no banner; a real counts by its whole
 // part.

@@ -21,7 +21,7 @@ constexpr char implicitHamCondition[] =
     "AND LOWER(TRIM(f.display_name, ' ' || char(9) || char(10) || char(13))) IN ('spam', 'junk', 'junk email', "
     "'junk-e-mail', 'junk e-mail', 'spamverdacht', 'werbung'))";
 
-EmailStore::Parameters textValues(const QStringList &texts)
+EmailStore::Parameters scoreTextValues(const QStringList &texts)
 {
     EmailStore::Parameters values;
     values.reserve(texts.size());
@@ -94,7 +94,7 @@ QList<Email> EmailStore::implicitHamEmails(qint64 limit, const QStringList &excl
     std::lock_guard lock(m_mutex);
     if (limit <= 0)
         return {};
-    Parameters values = textValues(excludingFolderKeys);
+    Parameters values = scoreTextValues(excludingFolderKeys);
     values.append(limit);
     QList<Email> result;
     for (const Row &row : query("SELECT m.* FROM emails m WHERE " + implicitHamEligibilitySQL(excludingFolderKeys.size())
@@ -111,7 +111,7 @@ QList<EmailStore::IdentifiedVector> EmailStore::implicitHamVectors(const Embeddi
     if (limit <= 0)
         return {};
     Parameters values{space.rawValue};
-    values.append(textValues(excludingFolderKeys));
+    values.append(scoreTextValues(excludingFolderKeys));
     values.append(limit);
     QList<IdentifiedVector> result;
     for (const Row &row :

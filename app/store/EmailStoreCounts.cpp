@@ -6,6 +6,7 @@
 
 #include "domain/JsonDecoding.h"
 #include "store/MailConditions.h"
+#include "store/TaskRowValues.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ QByteArray notBlocked()
 constexpr double actionScoreThreshold = 0.7;
 constexpr double spamScoreThreshold = 0.8;
 
-double seconds(const QDateTime &time)
-{
-    return Json::secondsSince1970(time);
-}
+using TaskRowValues::seconds;
 
 // A missing row, column or NULL sum reads as 0; a real by its whole part.
 qint64 figure(const EmailStore::Rows &rows, const char *column)

@@ -10,7 +10,7 @@ using namespace TaskRowValues;
 
 namespace {
 
-SQLValue optionalSeconds(const std::optional<QDateTime> &time)
+SQLValue validSecondsOrNull(const std::optional<QDateTime> &time)
 {
     return time && time->isValid() ? SQLValue(seconds(*time)) : SQLValue::null();
 }
@@ -48,8 +48,8 @@ void EmailStore::refreshEventLinkCaches(const QList<AgendaEvent> &events)
             // events too, whose ids another source could repeat.
             if (event.source != CalendarSource::exchange)
                 continue;
-            const SQLValue start = optionalSeconds(event.start);
-            const SQLValue end = optionalSeconds(event.end);
+            const SQLValue start = validSecondsOrNull(event.start);
+            const SQLValue end = validSecondsOrNull(event.end);
             // A cache, not an edit: the task's updated_at and user_modified stay.
             run("UPDATE todos SET event_title = ?, event_start = ?, event_end = ?, event_is_all_day = ? "
                 "WHERE event_id = ?",

@@ -7,6 +7,7 @@
 #include "store/MailConditions.h"
 #include "store/RowCells.h"
 #include "store/SqlLists.h"
+#include "store/TaskRowValues.h"
 
 #include <QSet>
 
@@ -20,10 +21,7 @@ QByteArray notBlocked()
     return MailConditions::senderNotBlocked;
 }
 
-double seconds(const QDateTime &time)
-{
-    return Json::secondsSince1970(time);
-}
+using TaskRowValues::seconds;
 
 // Order of a merged result: newest first, a row without a date last.
 bool receivedLater(const EmailStore::Row &a, const EmailStore::Row &b)

@@ -5,6 +5,7 @@
 
 #include "domain/JsonDecoding.h"
 #include "store/OutgoingMailError.h"
+#include "store/TaskRowValues.h"
 
 namespace {
 
@@ -64,10 +65,7 @@ std::optional<QDateTime> optionalTime(const EmailStore::Row &row, const char *co
     return seconds ? std::optional<QDateTime>(Json::fromSecondsSince1970(*seconds)) : std::nullopt;
 }
 
-std::optional<double> optionalSeconds(const std::optional<QDateTime> &time)
-{
-    return time ? std::optional<double>(Json::secondsSince1970(*time)) : std::nullopt;
-}
+using TaskRowValues::optionalSeconds;
 
 QByteArray placeholders(qsizetype count)
 {

@@ -20,7 +20,7 @@ StoreError refusal(const char *message)
     return StoreError::sqlite(QString::fromUtf8(message));
 }
 
-SQLValue optionalSeconds(const std::optional<QDateTime> &time)
+SQLValue secondsOrNull(const std::optional<QDateTime> &time)
 {
     if (!time)
         return SQLValue::null();
@@ -144,8 +144,8 @@ void EmailStore::addPerson(const Person &person)
             "contract_ends_at, contract_unlimited, extension_status, salary_group, photo, notes, created_at, "
             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {person.id, person.name, toRaw(person.position), person.institute, person.publicationAffiliations,
-             optionalSeconds(person.enteredAt), optionalSeconds(person.leftAt),
-             optionalSeconds(person.contractEndsAt), person.contractUnlimited, toRaw(person.extensionStatus),
+             secondsOrNull(person.enteredAt), secondsOrNull(person.leftAt),
+             secondsOrNull(person.contractEndsAt), person.contractUnlimited, toRaw(person.extensionStatus),
              person.salaryGroup, person.photo, person.notes, seconds(now), seconds(now)});
         replaceAddresses(person.id, person.addresses, now);
         seedInitialRolePeriod(person, now);
@@ -219,7 +219,7 @@ void EmailStore::updatePersonRows(const Person &person, const QDateTime &now)
         "left_at = ?, contract_ends_at = ?, contract_unlimited = ?, extension_status = ?, salary_group = ?, "
         "photo = ?, notes = ?, updated_at = ? WHERE id = ?",
         {person.name, toRaw(person.position), person.institute, person.publicationAffiliations,
-         optionalSeconds(person.enteredAt), optionalSeconds(person.leftAt), optionalSeconds(person.contractEndsAt),
+         secondsOrNull(person.enteredAt), secondsOrNull(person.leftAt), secondsOrNull(person.contractEndsAt),
          person.contractUnlimited, toRaw(person.extensionStatus), person.salaryGroup, person.photo, person.notes,
          seconds(now), person.id});
     // The caller's transaction discards the history rows written above.

@@ -13,6 +13,7 @@
 #include "domain/JsonDecoding.h"
 #include "domain/LocalCalendar.h"
 #include "store/MailConditions.h"
+#include "store/TaskRowValues.h"
 
 #include <QSet>
 
@@ -60,10 +61,7 @@ QString likePattern(const QString &text)
     return u'%' + escaped + u'%';
 }
 
-double seconds(const QDateTime &time)
-{
-    return Json::secondsSince1970(time);
-}
+using TaskRowValues::seconds;
 
 // The kept any-text terms: trimmed, blanks dropped, and of terms equal but
 // for letter case only the first, in its own spelling.

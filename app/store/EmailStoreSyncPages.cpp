@@ -6,15 +6,11 @@
 #include "store/RowCells.h"
 #include "store/SqlLists.h"
 #include "store/StatementCache.h"
+#include "store/TaskRowValues.h"
 
 namespace {
 
-std::optional<double> optionalSeconds(const std::optional<QDateTime> &time)
-{
-    if (!time)
-        return std::nullopt;
-    return Json::secondsSince1970(*time);
-}
+using TaskRowValues::optionalSeconds;
 
 // The stored row of a message as far as a synchronised change needs it.
 const QByteArray storedHeaderQuery =

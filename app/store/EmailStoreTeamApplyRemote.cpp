@@ -5,13 +5,12 @@
 
 #include "domain/JsonDecoding.h"
 #include "store/RowCells.h"
+#include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
 
 namespace {
 
-const QString chatFeature = QStringLiteral("chat");
-const QString cursorKey = QStringLiteral("cursor");
 const QString protectedChannelName = QStringLiteral("General");
 
 constexpr qsizetype kChannelIdentifierMaxBytes = 256;
@@ -54,7 +53,7 @@ TeamRemoteApplyResult EmailStore::teamApplyRemote(const TeamRemotePage &page)
         // Compare and set: a rewind, replay or discard may have moved the
         // cursor while this page was being pulled. Storing the page's
         // position over it would skip the part of the log it asked for.
-        if (page.cursor && teamStoredPosition(cursorKey).value_or(0) != page.cursor->pulledFrom)
+        if (page.cursor && teamStoredPosition(TeamSyncKeys::cursorKey).value_or(0) != page.cursor->pulledFrom)
             return {{}, true};
 
         QStringList stamps;
@@ -126,7 +125,7 @@ TeamRemoteApplyResult EmailStore::teamApplyRemote(const TeamRemotePage &page)
         }
         teamApplyAcknowledgements(page);
         if (page.cursor)
-            teamSetMeta(cursorKey, QString::number(page.cursor->reached));
+            teamSetMeta(TeamSyncKeys::cursorKey, QString::number(page.cursor->reached));
         return {stamps, false};
     });
 }
@@ -263,7 +262,7 @@ void EmailStore::teamApplyAcknowledgements(const TeamRemotePage &page)
             {acknowledged.opID, acknowledged.entityID, acknowledged.feature, dependency.dependencyEntityID,
              dependency.isEntityCreate, requiresLifecycle, acknowledged.payload, double(acknowledged.seq),
              acknowledged.seq});
-        if (acknowledged.feature == chatFeature && !acknowledged.entityID.isEmpty())
+        if (acknowledged.feature == TeamSyncKeys::chatFeature && !acknowledged.entityID.isEmpty())
             teamRefreshChatMessagePending(acknowledged.entityID);
     }
 }

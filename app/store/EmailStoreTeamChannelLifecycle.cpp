@@ -7,6 +7,7 @@
 #include "collab/TeamHybridClock.h"
 #include "domain/TeamChannel.h"
 #include "store/RowCells.h"
+#include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -18,7 +19,6 @@ constexpr qsizetype kIdentifierMaxBytes = 256;
 constexpr qsizetype kStoredNameMaxCharacters = 80;
 constexpr qsizetype kStoredNameMaxUtf8Bytes = 320;
 
-const QString chatFeature = QStringLiteral("chat");
 
 bool isLineBreak(QChar c)
 {
@@ -228,7 +228,7 @@ bool EmailStore::teamOperationRequiresChannelLifecycle(const QString &operationI
                                                        const QByteArray &payload,
                                                        const std::optional<QString> &protectedChannelID)
 {
-    if (feature != chatFeature)
+    if (feature != TeamSyncKeys::chatFeature)
         return false;
     const std::optional<QString> protectedChannel = teamLifecycleIdentifier(protectedChannelID);
     if (!protectedChannel)

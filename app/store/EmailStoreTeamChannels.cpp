@@ -7,17 +7,17 @@
 #include "store/RowCells.h"
 #include "store/TeamChatConditions.h"
 #include "store/TeamOutboxRecords.h"
+#include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace {
 
-const QString kChatFeature = QStringLiteral("chat");
 const QString kDefaultChannelName = QStringLiteral("General");
 
 // Thrown inside a transaction body to roll back and answer false.
-struct RefusedInTransaction
+struct TeamChannelsRefusedInTransaction
 {
 };
 
@@ -186,20 +186,20 @@ bool EmailStore::teamEnqueueChannelMutation(const TeamChannelMutation &mutation,
             if (!queued.isEmpty()) {
                 const Row &row = queued.first();
                 return RowCells::optionalText(row, "entity_id") == mutation.channelID
-                    && RowCells::optionalText(row, "feature") == kChatFeature
+                    && RowCells::optionalText(row, "feature") == TeamSyncKeys::chatFeature
                     && RowCells::cell(row, "payload").blobValue() == opPayload;
             }
 
             if (mutation.kind != TeamChannelMutation::Kind::create && !teamChannelIsVisible(mutation.channelID))
-                throw RefusedInTransaction();
+                throw TeamChannelsRefusedInTransaction();
             if (!protectedChannel) {
                 teamRejectDuplicateAuthoredChannelName(mutation, protectedChannelID);
                 // Authored names arrive already in their normalised form.
                 if (mutation.name && TeamChannel::normalizedName(*mutation.name) != *mutation.name)
-                    throw RefusedInTransaction();
+                    throw TeamChannelsRefusedInTransaction();
             }
             if (!teamReduceChannelMutation(mutation, protectedChannelID))
-                throw RefusedInTransaction();
+                throw TeamChannelsRefusedInTransaction();
             // This device's own delete must still be sent; the operations
             // queued into the removed channel cannot be.
             if (mutation.kind == TeamChannelMutation::Kind::delete_)
@@ -207,10 +207,10 @@ bool EmailStore::teamEnqueueChannelMutation(const TeamChannelMutation &mutation,
             const bool lifecycle =
                 teamChannelLifecycleRequirement(opPayload, mutation.opID, protectedChannelID).value_or(true);
             teamEnqueueOutboxOperation(
-                TeamOutboxOperation{mutation.opID, mutation.channelID, kChatFeature, opPayload, dependency, lifecycle});
+                TeamOutboxOperation{mutation.opID, mutation.channelID, TeamSyncKeys::chatFeature, opPayload, dependency, lifecycle});
             return true;
         });
-    } catch (const RefusedInTransaction &) {
+    } catch (const TeamChannelsRefusedInTransaction &) {
         return false;
     }
 }
@@ -228,20 +228,20 @@ bool EmailStore::teamRestoreRetainedDefaultChannel(const QString &opID, const QS
         return inTransaction([&] {
             const Rows rows = query("SELECT entity_id, feature, payload FROM team_outbox WHERE op_id = ?", {opID});
             if (rows.isEmpty())
-                throw RefusedInTransaction();
+                throw TeamChannelsRefusedInTransaction();
             const Row &row = rows.first();
             const std::optional<QByteArray> payload = RowCells::cell(row, "payload").blobValue();
             if (RowCells::optionalText(row, "entity_id") != protectedChannelID
-                || RowCells::optionalText(row, "feature") != kChatFeature || !payload)
-                throw RefusedInTransaction();
+                || RowCells::optionalText(row, "feature") != TeamSyncKeys::chatFeature || !payload)
+                throw TeamChannelsRefusedInTransaction();
             // Only a well-formed create of "General" for this channel.
             if (teamChannelLifecycleRequirement(*payload, opID, protectedChannelID) != false)
-                throw RefusedInTransaction();
+                throw TeamChannelsRefusedInTransaction();
 
             QJsonParseError error;
             const QJsonDocument document = QJsonDocument::fromJson(*payload, &error);
             if (error.error != QJsonParseError::NoError || !document.isObject())
-                throw RefusedInTransaction();
+                throw TeamChannelsRefusedInTransaction();
             const QJsonObject envelope = document.object();
             const QJsonObject fields = envelope.value(u"fields").toObject();
             const std::optional<QString> hlc = TeamHybridClock::validated(envelope.value(u"hlc"));
@@ -249,7 +249,7 @@ bool EmailStore::teamRestoreRetainedDefaultChannel(const QString &opID, const QS
                 || envelope.value(u"kind") != QJsonValue(QStringLiteral("create"))
                 || envelope.value(u"entityId") != QJsonValue(protectedChannelID) || !hlc
                 || !envelope.value(u"fields").isObject() || fields.value(u"name") != QJsonValue(kDefaultChannelName))
-                throw RefusedInTransaction();
+                throw TeamChannelsRefusedInTransaction();
 
             TeamChannelMutation create;
             create.opID = opID;
@@ -262,10 +262,10 @@ bool EmailStore::teamRestoreRetainedDefaultChannel(const QString &opID, const QS
                 create.description = TeamChannel::normalizedDescription(fields.value(u"description").toString());
             const bool changed = teamReduceChannelMutation(create, protectedChannelID);
             if (!changed && !teamChannelIsVisible(protectedChannelID))
-                throw RefusedInTransaction();
+                throw TeamChannelsRefusedInTransaction();
             return true;
         });
-    } catch (const RefusedInTransaction &) {
+    } catch (const TeamChannelsRefusedInTransaction &) {
         return false;
     }
 }

@@ -26,7 +26,7 @@ constexpr qsizetype kTargetMaxUtf8Bytes = 256;
 // real one, so any pulled record for the same target replaces them.
 const char kMigrationClock[] = "0000000000000-0000-migration";
 
-QString lowerUuid()
+QString teamChatAttentionLowerUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
@@ -69,7 +69,7 @@ void EmailStore::teamPrepareAttention(const QSet<QString> &legacyMutes)
         for (const QString &channel : mutes) {
             run("INSERT OR IGNORE INTO team_chat_attention (kind, target_id, value, hlc, op_id) "
                 "VALUES ('mute', ?, 1, ?, ?)",
-                {channel, kMigrationClock, lowerUuid()});
+                {channel, kMigrationClock, teamChatAttentionLowerUuid()});
         }
         run("INSERT OR REPLACE INTO team_sync_meta (key, value) VALUES (?, '1')", {kMigratedKey});
     });
@@ -89,7 +89,7 @@ void EmailStore::teamSetAttention(const QString &kind, const QString &targetID, 
         "FROM team_chat_attention), 0) + 1)), ?, 1, 0) "
         "ON CONFLICT (kind, target_id) DO UPDATE SET value = excluded.value, hlc = excluded.hlc, "
         "op_id = excluded.op_id, pending = 1, blocked = 0",
-        {kind, targetID, value, nowMillis, lowerUuid()});
+        {kind, targetID, value, nowMillis, teamChatAttentionLowerUuid()});
 }
 
 QSet<QString> EmailStore::teamAttentionIDs(const QString &kind)

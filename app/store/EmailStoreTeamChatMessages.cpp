@@ -10,6 +10,8 @@
 #include "store/RowCells.h"
 #include "store/TeamChatConditions.h"
 #include "store/TeamOutboxRecords.h"
+#include "store/TeamSyncKeys.h"
+#include "store/TaskRowValues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +19,6 @@
 
 namespace {
 
-const QString kChatFeature = QStringLiteral("chat");
 
 // Clock stamps and op ids order as UTF-8 bytes, the way SQLite's BINARY
 // collation compares the stored texts.
@@ -31,12 +32,7 @@ StoreError threadUnavailable()
     return StoreError::sqlite(localized(QStringLiteral("The thread is no longer available for replies.")));
 }
 
-std::optional<double> optionalSeconds(const std::optional<QDateTime> &time)
-{
-    if (!time)
-        return std::nullopt;
-    return Json::secondsSince1970(*time);
-}
+using TaskRowValues::optionalSeconds;
 
 } // namespace
 
@@ -147,7 +143,7 @@ void EmailStore::teamEnqueueMessage(const TeamChatMessage &message, const QStrin
              message.mutationHLC, opID, message.threadRootID});
 
         teamEnqueueOutboxOperation(
-            TeamOutboxOperation{opID, message.id, kChatFeature, opPayload, dependency, lifecycle},
+            TeamOutboxOperation{opID, message.id, TeamSyncKeys::chatFeature, opPayload, dependency, lifecycle},
             TeamOutboxConflict::refresh);
 
         if (draftSubmission) {
@@ -211,7 +207,7 @@ bool EmailStore::teamEnqueueMessageMutation(const TeamChatMutation &mutation, co
         const bool lifecycle =
             teamChannelRequiresLifecycle(RowCells::optionalText(row, "channel_id"), protectedChannelID);
         teamEnqueueOutboxOperation(
-            TeamOutboxOperation{opID, mutation.messageID, kChatFeature, opPayload, dependency, lifecycle},
+            TeamOutboxOperation{opID, mutation.messageID, TeamSyncKeys::chatFeature, opPayload, dependency, lifecycle},
             TeamOutboxConflict::refresh);
         return true;
     });
@@ -250,7 +246,7 @@ bool EmailStore::teamEnqueueReactionMutation(const TeamChatReactionMutation &mut
         if (!changed && !queued)
             return false;
         const QString entityID = QStringLiteral("reaction:") + mutation.messageID + u':' + mutation.authorMemberID;
-        teamEnqueueOutboxOperation(TeamOutboxOperation{mutation.opID, entityID, kChatFeature, opPayload, dependency,
+        teamEnqueueOutboxOperation(TeamOutboxOperation{mutation.opID, entityID, TeamSyncKeys::chatFeature, opPayload, dependency,
                                                        lifecycle},
                                    TeamOutboxConflict::refreshWithFeature);
         return true;

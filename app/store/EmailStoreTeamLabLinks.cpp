@@ -15,7 +15,7 @@ namespace {
 const QString kLabLinksFeature = QStringLiteral("labLinks");
 
 // Thrown inside a transaction body to roll back and answer false.
-struct RefusedInTransaction
+struct TeamLabLinksRefusedInTransaction
 {
 };
 
@@ -156,7 +156,7 @@ bool EmailStore::teamEnqueueLabLinkMutation(const TeamLabLinkMutation &mutation,
                        .isEmpty())
                 return false;
             if (!teamReduceLabLinkMutation(mutation))
-                throw RefusedInTransaction{};
+                throw TeamLabLinksRefusedInTransaction{};
             TeamOutboxOperation operation;
             operation.opID = mutation.opID;
             operation.entityID = mutation.itemID;
@@ -166,7 +166,7 @@ bool EmailStore::teamEnqueueLabLinkMutation(const TeamLabLinkMutation &mutation,
             teamEnqueueOutboxOperation(operation);
             return true;
         });
-    } catch (const RefusedInTransaction &) {
+    } catch (const TeamLabLinksRefusedInTransaction &) {
         return false;
     }
 }

@@ -5,6 +5,7 @@
 #include "domain/JsonDecoding.h"
 #include "store/RowCells.h"
 #include "store/SqlLists.h"
+#include "store/TeamSyncKeys.h"
 #include "workspace/TeamTaskPlacement.h"
 
 #include <QJsonDocument>
@@ -12,8 +13,6 @@
 
 namespace {
 
-const QString chatFeature = QStringLiteral("chat");
-const QString tasksFeature = QStringLiteral("tasks");
 const QString removedChannelMessage =
     QStringLiteral("This change was not sent because its channel was removed. "
                    "Copy any text you need, then discard and rebuild.");
@@ -162,7 +161,7 @@ QStringList EmailStore::teamOutboxFeatureList(const TeamOutboxFeatureSet &featur
 {
     QStringList list;
     if (features.chat)
-        list.append(chatFeature);
+        list.append(TeamSyncKeys::chatFeature);
     if (features.people)
         list.append(QStringLiteral("people"));
     if (features.projects)
@@ -170,7 +169,7 @@ QStringList EmailStore::teamOutboxFeatureList(const TeamOutboxFeatureSet &featur
     if (features.notepad)
         list.append(QStringLiteral("notepad"));
     if (features.tasks)
-        list.append(tasksFeature);
+        list.append(TeamSyncKeys::tasksFeature);
     if (features.labLinks
         && !query("SELECT 1 FROM addon_installations WHERE addon_id = 'lab-links' AND enabled = 1 LIMIT 1")
                 .isEmpty())
@@ -253,7 +252,7 @@ QList<TeamOutboxFailure> EmailStore::teamOutboxFailures()
         TeamOutboxFailure failure;
         failure.opID = *opID;
         failure.entityID = RowCells::text(row, "entity_id");
-        failure.feature = RowCells::optionalText(row, "feature").value_or(chatFeature);
+        failure.feature = RowCells::optionalText(row, "feature").value_or(TeamSyncKeys::chatFeature);
         failure.statusCode = RowCells::integer(row, "failed_status");
         failure.message = RowCells::text(row, "failed_message");
         failure.payload = *payload;
@@ -294,11 +293,11 @@ void EmailStore::teamMarkPushedRows(const QList<std::pair<QString, qint64>> &ack
             continue;
         const QString storedEntity = RowCells::text(rows.first(), "entity_id");
         const QString entity = storedEntity.isEmpty() ? opID : storedEntity;
-        const QString feature = RowCells::optionalText(rows.first(), "feature").value_or(chatFeature);
+        const QString feature = RowCells::optionalText(rows.first(), "feature").value_or(TeamSyncKeys::chatFeature);
         run("UPDATE team_outbox SET pushed_seq = ?, failed_at = NULL, failed_status = NULL, failed_message = '' "
             "WHERE op_id = ?",
             {seq, opID});
-        if (feature != chatFeature)
+        if (feature != TeamSyncKeys::chatFeature)
             continue;
         // A message queued under its own id as op id is the message's create:
         // the server's sequence orders the message.

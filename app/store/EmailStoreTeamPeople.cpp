@@ -5,16 +5,16 @@
 
 #include "addons/AddonText.h"
 #include "store/RowCells.h"
+#include "store/TeamSyncKeys.h"
 
 #include <algorithm>
 
 namespace {
 
-const QString kPeopleFeature = QStringLiteral("people");
 const QString kPersonEntityKind = QStringLiteral("person");
 
 // Thrown inside a transaction body to roll back and answer false.
-struct RefusedInTransaction
+struct TeamPeopleRefusedInTransaction
 {
 };
 
@@ -279,19 +279,19 @@ bool EmailStore::teamEnqueuePersonMutation(const TeamPersonMutation &mutation,
             const bool changed = teamReducePersonMutation(mutation, QString());
             const bool queued = !query("SELECT 1 FROM team_outbox WHERE op_id = ?", {mutation.opID}).isEmpty();
             if (!changed && !queued)
-                throw RefusedInTransaction{}; // the placeholder row goes too
+                throw TeamPeopleRefusedInTransaction{}; // the placeholder row goes too
             if (shouldUpdateLink)
                 teamSetPersonLink(mutation.personID, linkedLocalPersonID);
             TeamOutboxOperation operation;
             operation.opID = mutation.opID;
             operation.entityID = mutation.personID;
-            operation.feature = kPeopleFeature;
+            operation.feature = TeamSyncKeys::peopleFeature;
             operation.payload = opPayload;
             operation.dependency = dependency;
             teamEnqueueOutboxOperation(operation, TeamOutboxConflict::refreshWithFeature);
             return true;
         });
-    } catch (const RefusedInTransaction &) {
+    } catch (const TeamPeopleRefusedInTransaction &) {
         return false;
     }
 }

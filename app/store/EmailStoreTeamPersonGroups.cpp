@@ -4,6 +4,7 @@
 
 #include "domain/Localized.h"
 #include "store/RowCells.h"
+#include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString kPeopleFeature = QStringLiteral("people");
 
 bool isGroupOperationKind(const QString &kind)
 {
@@ -129,7 +129,7 @@ bool EmailStore::teamEnqueuePersonGroupMutations(const QList<TeamPersonGroupMuta
                 TeamOutboxOperation operation;
                 operation.opID = mutation.opID;
                 operation.entityID = mutation.groupID;
-                operation.feature = kPeopleFeature;
+                operation.feature = TeamSyncKeys::peopleFeature;
                 operation.payload = payload;
                 operation.dependency = teamOutboxDependencyMetadata(payload);
                 teamEnqueueOutboxOperation(operation);

@@ -12,7 +12,7 @@ const QString kProjectsFeature = QStringLiteral("projects");
 const QString kProjectEntityKind = QStringLiteral("project");
 
 // Thrown inside a transaction body to roll back and answer false.
-struct RefusedInTransaction
+struct TeamProjectsRefusedInTransaction
 {
 };
 
@@ -182,7 +182,7 @@ bool EmailStore::teamEnqueueProjectMutation(const TeamProjectMutation &mutation,
             const bool changed = teamReduceProjectMutation(authored, QString());
             const bool queued = !query("SELECT 1 FROM team_outbox WHERE op_id = ?", {authored.opID}).isEmpty();
             if (!changed && !queued)
-                throw RefusedInTransaction{}; // the placeholder row goes too
+                throw TeamProjectsRefusedInTransaction{}; // the placeholder row goes too
             if (shouldUpdateLink)
                 teamSetProjectLink(authored.projectID, linkedLocalGrantID);
             TeamOutboxOperation operation;
@@ -196,7 +196,7 @@ bool EmailStore::teamEnqueueProjectMutation(const TeamProjectMutation &mutation,
             teamEnqueueOutboxOperation(operation, TeamOutboxConflict::refreshWithFeature);
             return true;
         });
-    } catch (const RefusedInTransaction &) {
+    } catch (const TeamProjectsRefusedInTransaction &) {
         return false;
     }
 }

@@ -2,10 +2,10 @@
 // (one-time replay preparations and backfill requests), and forgetting the
 // workspace entirely (local reset).
 #include "store/EmailStore.h"
+#include "store/TeamSyncKeys.h"
 
 namespace {
 
-const QString cursorKey = QStringLiteral("cursor");
 
 } // namespace
 
@@ -15,13 +15,13 @@ void EmailStore::teamPrepareChatReplay(const QString &markerKey)
     inTransaction([&] {
         if (!query("SELECT 1 FROM team_sync_meta WHERE key = ?", {markerKey}).isEmpty())
             return;
-        const qint64 cursor = teamStoredPosition(cursorKey).value_or(0);
+        const qint64 cursor = teamStoredPosition(TeamSyncKeys::cursorKey).value_or(0);
         teamSetMeta(markerKey, QStringLiteral("1"));
         if (cursor <= 0)
             return;
         teamRecordReplayOrigin(cursor);
         teamRecordNotifyFloor(cursor);
-        teamSetMeta(cursorKey, QStringLiteral("0"));
+        teamSetMeta(TeamSyncKeys::cursorKey, QStringLiteral("0"));
     });
 }
 
@@ -31,7 +31,7 @@ void EmailStore::teamPrepareFeatureReplay(const QString &markerKey, TeamReplayTa
     inTransaction([&] {
         if (!query("SELECT 1 FROM team_sync_meta WHERE key = ?", {markerKey}).isEmpty())
             return;
-        const qint64 cursor = teamStoredPosition(cursorKey).value_or(0);
+        const qint64 cursor = teamStoredPosition(TeamSyncKeys::cursorKey).value_or(0);
         teamSetMeta(markerKey, QStringLiteral("1"));
         teamRecordReplayOrigin(cursor);
         // A chat preparation earlier in the same cycle has already set the
@@ -41,7 +41,7 @@ void EmailStore::teamPrepareFeatureReplay(const QString &markerKey, TeamReplayTa
         if (target <= 0)
             return;
         teamRecordNotifyFloor(target);
-        teamSetMeta(cursorKey, QStringLiteral("0"));
+        teamSetMeta(TeamSyncKeys::cursorKey, QStringLiteral("0"));
     });
 }
 
@@ -49,14 +49,14 @@ void EmailStore::teamRequestBackfill(TeamReplayTargetRecorder recordTarget)
 {
     std::lock_guard lock(m_mutex);
     inTransaction([&] {
-        const qint64 cursor = teamStoredPosition(cursorKey).value_or(0);
+        const qint64 cursor = teamStoredPosition(TeamSyncKeys::cursorKey).value_or(0);
         teamRecordReplayOrigin(cursor);
         const qint64 target = std::max(cursor, teamReplayOriginCursor().value_or(0));
         if (recordTarget)
             (this->*recordTarget)(target);
         if (target > 0)
             teamRecordNotifyFloor(target);
-        teamSetMeta(cursorKey, QStringLiteral("0"));
+        teamSetMeta(TeamSyncKeys::cursorKey, QStringLiteral("0"));
     });
 }
 

@@ -3,10 +3,10 @@
 #include "store/EmailStore.h"
 
 #include "store/RowCells.h"
+#include "store/TeamSyncKeys.h"
 
 namespace {
 
-const QString cursorKey = QStringLiteral("cursor");
 const QString logEpochKey = QStringLiteral("log-epoch");
 const QString selfMemberKey = QStringLiteral("self-member-id");
 const QString replayOriginKey = QStringLiteral("team-replay-origin-cursor");
@@ -123,7 +123,7 @@ void EmailStore::teamFinishPosition(const QString &key, qint64 cursor, qint64 he
 qint64 EmailStore::teamCursor()
 {
     std::lock_guard lock(m_mutex);
-    return teamStoredPosition(cursorKey).value_or(0);
+    return teamStoredPosition(TeamSyncKeys::cursorKey).value_or(0);
 }
 
 std::optional<QString> EmailStore::teamLogEpoch(const QString &workspaceID)
@@ -269,13 +269,13 @@ qint64 EmailStore::teamRewindDetectionHighWater()
     // position already reached.
     const qint64 acknowledged = RowCells::integer(
         query("SELECT COALESCE(MAX(pushed_seq), 0) AS n FROM team_outbox WHERE pushed_seq IS NOT NULL").value(0), "n");
-    return std::max({acknowledged, teamStoredPosition(cursorKey).value_or(0),
+    return std::max({acknowledged, teamStoredPosition(TeamSyncKeys::cursorKey).value_or(0),
                      teamStoredPosition(replayOriginKey).value_or(0)});
 }
 
 qint64 EmailStore::teamRewindTransport(qint64 afterServerSeq, qint64 cursor, bool updatePendingRows)
 {
-    teamSetMeta(cursorKey, QString::number(cursor));
+    teamSetMeta(TeamSyncKeys::cursorKey, QString::number(cursor));
     // A channel cannot have been read past the end of the server's log.
     run("UPDATE team_sync_meta SET value = CAST(MIN(CAST(value AS INTEGER), ?) AS TEXT) "
         "WHERE substr(key, 1, 5) = 'read:'",

@@ -4,6 +4,7 @@
 
 #include "collab/TeamHybridClock.h"
 #include "store/RowCells.h"
+#include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -13,7 +14,6 @@
 
 namespace {
 
-const QString kTasksFeature = QStringLiteral("tasks");
 const QString kColumnEntity = QStringLiteral("taskColumn");
 const QString kPlacementEntity = QStringLiteral("taskPlacement");
 const QString kColumnKeyPrefix = QStringLiteral("column:");
@@ -121,7 +121,7 @@ void EmailStore::teamInsertWorkflowOutbox(const TeamTaskWorkflowMutation &mutati
 {
     TeamOutboxOperation operation;
     operation.opID = mutation.opID;
-    operation.feature = kTasksFeature;
+    operation.feature = TeamSyncKeys::tasksFeature;
     operation.payload = payload;
     operation.dependency.isEntityCreate = mutation.kind == QLatin1String("create");
     if (mutation.entity == kColumnEntity) {
@@ -323,7 +323,7 @@ bool EmailStore::teamEnqueueTaskBoardMove(const TeamTaskBoardMove &move, bool ca
             TeamOutboxOperation operation;
             operation.opID = taskOperation->opID;
             operation.entityID = move.itemID;
-            operation.feature = kTasksFeature;
+            operation.feature = TeamSyncKeys::tasksFeature;
             operation.payload = envelope;
             operation.dependency.isEntityCreate = taskOperation->kind == TeamTaskMutation::Kind::create;
             teamEnqueueOutboxOperation(operation);

@@ -5,16 +5,16 @@
 #include "collab/TeamHybridClock.h"
 #include "domain/JsonDecoding.h"
 #include "store/RowCells.h"
+#include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace {
 
-const QString kTasksFeature = QStringLiteral("tasks");
 
 // Thrown inside a transaction body to roll back and answer false.
-struct RefusedInTransaction
+struct TeamTasksRefusedInTransaction
 {
 };
 
@@ -194,7 +194,7 @@ bool EmailStore::teamEnqueueTaskMutation(const TeamTaskMutation &mutation, const
                 // A retried enqueue: true only for the very same operation.
                 const Row &row = queued.first();
                 return RowCells::optionalText(row, "entity_id") == mutation.itemID
-                    && RowCells::optionalText(row, "feature") == kTasksFeature
+                    && RowCells::optionalText(row, "feature") == TeamSyncKeys::tasksFeature
                     && RowCells::cell(row, "payload").blobValue() == opPayload;
             }
             // A local edit of a task this store does not hold is refused,
@@ -203,17 +203,17 @@ bool EmailStore::teamEnqueueTaskMutation(const TeamTaskMutation &mutation, const
                 && query("SELECT 1 FROM team_tasks WHERE id = ?", {mutation.itemID}).isEmpty())
                 return false;
             if (!teamReduceTaskMutation(mutation))
-                throw RefusedInTransaction{};
+                throw TeamTasksRefusedInTransaction{};
             TeamOutboxOperation operation;
             operation.opID = mutation.opID;
             operation.entityID = mutation.itemID;
-            operation.feature = kTasksFeature;
+            operation.feature = TeamSyncKeys::tasksFeature;
             operation.payload = opPayload;
             operation.dependency.isEntityCreate = mutation.kind == TeamTaskMutation::Kind::create;
             teamEnqueueOutboxOperation(operation);
             return true;
         });
-    } catch (const RefusedInTransaction &) {
+    } catch (const TeamTasksRefusedInTransaction &) {
         return false;
     }
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr RawValue::Entry<MailAttachmentType> kRawTexts[] = {
+constexpr RawValue::Entry<MailAttachmentType> kMailAttachmentTypeRawTexts[] = {
     {MailAttachmentType::pdf, u"pdf"},
     {MailAttachmentType::document, u"document"},
     {MailAttachmentType::spreadsheet, u"spreadsheet"},
@@ -131,13 +131,13 @@ std::optional<MailAttachmentType> typeOfExtension(const QString &filename)
 
 QString toRaw(MailAttachmentType type)
 {
-    return RawValue::text(kRawTexts, type);
+    return RawValue::text(kMailAttachmentTypeRawTexts, type);
 }
 
 template<>
 std::optional<MailAttachmentType> fromRaw<MailAttachmentType>(const QString &raw)
 {
-    return RawValue::find(kRawTexts, raw);
+    return RawValue::find(kMailAttachmentTypeRawTexts, raw);
 }
 
 namespace MailAttachmentTypes {

@@ -51,4 +51,11 @@ inline double seconds(const QDateTime &time)
     return Json::secondsSince1970(time);
 }
 
+inline std::optional<double> optionalSeconds(const std::optional<QDateTime> &time)
+{
+    if (!time)
+        return std::nullopt;
+    return seconds(*time);
+}
+
 } // namespace TaskRowValues

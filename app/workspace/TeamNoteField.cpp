@@ -2,7 +2,7 @@
 
 namespace {
 
-const RawValue::Entry<TeamNoteField> kFields[] = {
+const RawValue::Entry<TeamNoteField> kTeamNoteFields[] = {
     {TeamNoteField::parentID, u"parentId"},   {TeamNoteField::text, u"text"},
     {TeamNoteField::body, u"body"},           {TeamNoteField::createdAt, u"createdAt"},
     {TeamNoteField::updatedAt, u"updatedAt"}, {TeamNoteField::archived, u"archived"},
@@ -13,13 +13,13 @@ const RawValue::Entry<TeamNoteField> kFields[] = {
 
 QString toRaw(TeamNoteField field)
 {
-    return RawValue::text(kFields, field);
+    return RawValue::text(kTeamNoteFields, field);
 }
 
 template<>
 std::optional<TeamNoteField> fromRaw<TeamNoteField>(const QString &raw)
 {
-    return RawValue::find(kFields, raw);
+    return RawValue::find(kTeamNoteFields, raw);
 }
 
 const QList<TeamNoteField> &teamNoteFieldsInWireOrder()

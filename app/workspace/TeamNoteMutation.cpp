@@ -2,7 +2,7 @@
 
 namespace {
 
-const RawValue::Entry<TeamNoteMutation::Kind> kKinds[] = {
+const RawValue::Entry<TeamNoteMutation::Kind> kTeamNoteMutationKinds[] = {
     {TeamNoteMutation::Kind::create, u"create"},   {TeamNoteMutation::Kind::set, u"set"},
     {TeamNoteMutation::Kind::archive, u"archive"}, {TeamNoteMutation::Kind::restore, u"restore"},
     {TeamNoteMutation::Kind::delete_, u"delete"},
@@ -12,13 +12,13 @@ const RawValue::Entry<TeamNoteMutation::Kind> kKinds[] = {
 
 QString toRaw(TeamNoteMutation::Kind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kTeamNoteMutationKinds, kind);
 }
 
 template<>
 std::optional<TeamNoteMutation::Kind> fromRaw<TeamNoteMutation::Kind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kTeamNoteMutationKinds, raw);
 }
 
 QMap<TeamNoteField, QString> TeamNoteMutation::effectiveFields() const

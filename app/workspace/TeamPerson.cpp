@@ -2,7 +2,7 @@
 
 namespace {
 
-const RawValue::Entry<TeamPersonField> kFields[] = {
+const RawValue::Entry<TeamPersonField> kTeamPersonFields[] = {
     {TeamPersonField::name, u"name"},
     {TeamPersonField::workEmail, u"workEmail"},
     {TeamPersonField::position, u"position"},
@@ -12,7 +12,7 @@ const RawValue::Entry<TeamPersonField> kFields[] = {
     {TeamPersonField::archived, u"archived"},
 };
 
-const RawValue::Entry<TeamPersonMutation::Kind> kKinds[] = {
+const RawValue::Entry<TeamPersonMutation::Kind> kTeamPersonKinds[] = {
     {TeamPersonMutation::Kind::create, u"create"},
     {TeamPersonMutation::Kind::set, u"set"},
     {TeamPersonMutation::Kind::archive, u"archive"},
@@ -23,22 +23,22 @@ const RawValue::Entry<TeamPersonMutation::Kind> kKinds[] = {
 
 QString toRaw(TeamPersonField field)
 {
-    return RawValue::text(kFields, field);
+    return RawValue::text(kTeamPersonFields, field);
 }
 
 template<>
 std::optional<TeamPersonField> fromRaw<TeamPersonField>(const QString &raw)
 {
-    return RawValue::find(kFields, raw);
+    return RawValue::find(kTeamPersonFields, raw);
 }
 
 QString toRaw(TeamPersonMutation::Kind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kTeamPersonKinds, kind);
 }
 
 template<>
 std::optional<TeamPersonMutation::Kind> fromRaw<TeamPersonMutation::Kind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kTeamPersonKinds, raw);
 }

@@ -10,7 +10,7 @@ namespace {
 constexpr qsizetype kMaxReferenceBytes = 256;
 constexpr qsizetype kMaxNameCharacters = 100;
 
-const RawValue::Entry<TeamPersonGroupMutation::Kind> kKinds[] = {
+const RawValue::Entry<TeamPersonGroupMutation::Kind> kTeamPersonGroupKinds[] = {
     {TeamPersonGroupMutation::Kind::create, u"groupCreate"},
     {TeamPersonGroupMutation::Kind::rename, u"groupRename"},
     {TeamPersonGroupMutation::Kind::delete_, u"groupDelete"},
@@ -37,13 +37,13 @@ bool isUuidText(const QString &text)
 
 QString toRaw(TeamPersonGroupMutation::Kind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kTeamPersonGroupKinds, kind);
 }
 
 template<>
 std::optional<TeamPersonGroupMutation::Kind> fromRaw<TeamPersonGroupMutation::Kind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kTeamPersonGroupKinds, raw);
 }
 
 std::optional<TeamPersonGroupMemberReference> TeamPersonGroupMemberReference::make(const QString &kind,

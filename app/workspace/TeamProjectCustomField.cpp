@@ -6,7 +6,7 @@
 namespace {
 
 constexpr qsizetype kMaxFields = 50;
-constexpr qsizetype kMaxIdCharacters = 200;
+constexpr qsizetype kTeamProjectCustomFieldMaxIdCharacters = 200;
 constexpr qsizetype kMaxLabelCharacters = 100;
 constexpr qsizetype kMaxValueCharacters = 2000;
 
@@ -14,7 +14,7 @@ bool isValid(const TeamProjectCustomField &field)
 {
     using namespace TeamProjectText;
     // Lengths count the text as given: surrounding spaces count.
-    return !isBlank(field.id) && characterCount(field.id) <= kMaxIdCharacters && !isBlank(field.label)
+    return !isBlank(field.id) && characterCount(field.id) <= kTeamProjectCustomFieldMaxIdCharacters && !isBlank(field.label)
         && characterCount(field.label) <= kMaxLabelCharacters && characterCount(field.value) <= kMaxValueCharacters
         && !hasNul(field.id) && !hasNul(field.label) && !hasNul(field.value);
 }

@@ -6,11 +6,11 @@
 namespace {
 
 constexpr qsizetype kMaxExtensions = 50;
-constexpr qsizetype kMaxIdCharacters = 200;
+constexpr qsizetype kTeamProjectExtensionMaxIdCharacters = 200;
 constexpr qsizetype kMaxNotesCharacters = 2000;
 constexpr qsizetype kDayLength = 10;
 
-const RawValue::Entry<TeamProjectExtension::Kind> kKinds[] = {
+const RawValue::Entry<TeamProjectExtension::Kind> kTeamProjectExtensionKinds[] = {
     {TeamProjectExtension::Kind::noCost, u"no_cost"},
     {TeamProjectExtension::Kind::additionalFunding, u"additional_funding"},
     {TeamProjectExtension::Kind::other, u"other"},
@@ -30,7 +30,7 @@ bool isAsciiDigit(QChar c)
 bool isValid(const TeamProjectExtension &extension)
 {
     using namespace TeamProjectText;
-    return !isBlank(extension.id) && characterCount(extension.id) <= kMaxIdCharacters
+    return !isBlank(extension.id) && characterCount(extension.id) <= kTeamProjectExtensionMaxIdCharacters
         && characterCount(extension.notes) <= kMaxNotesCharacters && !hasNul(extension.id)
         && !hasNul(extension.notes) && TeamProjectExtension::day(extension.endDate).has_value();
 }
@@ -39,13 +39,13 @@ bool isValid(const TeamProjectExtension &extension)
 
 QString toRaw(TeamProjectExtension::Kind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kTeamProjectExtensionKinds, kind);
 }
 
 template<>
 std::optional<TeamProjectExtension::Kind> fromRaw<TeamProjectExtension::Kind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kTeamProjectExtensionKinds, raw);
 }
 
 QString toRaw(TeamProjectExtension::Status status)

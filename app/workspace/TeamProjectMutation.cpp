@@ -2,7 +2,7 @@
 
 namespace {
 
-const RawValue::Entry<TeamProjectMutation::Kind> kKinds[] = {
+const RawValue::Entry<TeamProjectMutation::Kind> kTeamProjectMutationKinds[] = {
     {TeamProjectMutation::Kind::create, u"create"},
     {TeamProjectMutation::Kind::set, u"set"},
     {TeamProjectMutation::Kind::archive, u"archive"},
@@ -13,13 +13,13 @@ const RawValue::Entry<TeamProjectMutation::Kind> kKinds[] = {
 
 QString toRaw(TeamProjectMutation::Kind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kTeamProjectMutationKinds, kind);
 }
 
 template<>
 std::optional<TeamProjectMutation::Kind> fromRaw<TeamProjectMutation::Kind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kTeamProjectMutationKinds, raw);
 }
 
 QMap<TeamProjectField, QString> TeamProjectMutation::effectiveFields() const

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr qsizetype kMaxReports = 100;
-constexpr qsizetype kMaxIdCharacters = 200;
+constexpr qsizetype kTeamProjectReportMaxIdCharacters = 200;
 constexpr qsizetype kMaxTitleCharacters = 500;
 constexpr qsizetype kMaxOwnerCharacters = 500;
 constexpr qsizetype kMaxTaskIdCharacters = 200;
@@ -22,7 +22,7 @@ bool isKind(const QString &kind)
 bool isValid(const TeamProjectReport &report)
 {
     using namespace TeamProjectText;
-    if (isBlank(report.id) || characterCount(report.id) > kMaxIdCharacters)
+    if (isBlank(report.id) || characterCount(report.id) > kTeamProjectReportMaxIdCharacters)
         return false;
     if (isBlank(report.title) || characterCount(report.title) > kMaxTitleCharacters)
         return false;

@@ -12,7 +12,7 @@ namespace {
 constexpr qsizetype kMaxTitleLength = 1000;
 constexpr qsizetype kMaxDetailsScalars = 20000;
 
-const RawValue::Entry<TeamTaskField> kFields[] = {
+const RawValue::Entry<TeamTaskField> kTeamTaskFields[] = {
     {TeamTaskField::title, u"title"},
     {TeamTaskField::details, u"details"},
     {TeamTaskField::assigneeMemberID, u"assigneeMemberId"},
@@ -59,20 +59,20 @@ bool emptyOrIdentifier(const QString &text)
 
 QString toRaw(TeamTaskField field)
 {
-    return RawValue::text(kFields, field);
+    return RawValue::text(kTeamTaskFields, field);
 }
 
 template<>
 std::optional<TeamTaskField> fromRaw<TeamTaskField>(const QString &raw)
 {
-    return RawValue::find(kFields, raw);
+    return RawValue::find(kTeamTaskFields, raw);
 }
 
 namespace TeamTaskFields {
 
 QList<TeamTaskField> all()
 {
-    return RawValue::cases(kFields);
+    return RawValue::cases(kTeamTaskFields);
 }
 
 bool validIdentifier(const QString &text)

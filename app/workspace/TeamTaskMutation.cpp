@@ -4,7 +4,7 @@
 
 namespace {
 
-const RawValue::Entry<TeamTaskMutation::Kind> kKinds[] = {
+const RawValue::Entry<TeamTaskMutation::Kind> kTeamTaskMutationKinds[] = {
     {TeamTaskMutation::Kind::create, u"create"},
     {TeamTaskMutation::Kind::set, u"set"},
 };
@@ -13,13 +13,13 @@ const RawValue::Entry<TeamTaskMutation::Kind> kKinds[] = {
 
 QString toRaw(TeamTaskMutation::Kind kind)
 {
-    return RawValue::text(kKinds, kind);
+    return RawValue::text(kTeamTaskMutationKinds, kind);
 }
 
 template<>
 std::optional<TeamTaskMutation::Kind> fromRaw<TeamTaskMutation::Kind>(const QString &raw)
 {
-    return RawValue::find(kKinds, raw);
+    return RawValue::find(kTeamTaskMutationKinds, raw);
 }
 
 bool TeamTaskMutation::isValid() const

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr qsizetype kMaxIdentifierBytes = 256;
-constexpr qsizetype kMaxRankLength = 4096;
+constexpr qsizetype kTeamTaskPlacementMaxRankLength = 4096;
 
 bool isAsciiAlphanumeric(QChar c)
 {
@@ -59,7 +59,7 @@ bool TeamTaskPlacement::validIdentifier(const QString &text)
 
 bool TeamTaskPlacement::validRank(const QString &text)
 {
-    if (text.isEmpty() || text.size() > kMaxRankLength || text.endsWith(QLatin1Char('0')))
+    if (text.isEmpty() || text.size() > kTeamTaskPlacementMaxRankLength || text.endsWith(QLatin1Char('0')))
         return false;
     for (const QChar c : text) {
         if (!isAsciiAlphanumeric(c))

@@ -13,7 +13,7 @@ namespace {
 
 const QString kAlphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 constexpr int kAlphabetSize = 62;
-constexpr qsizetype kMaxRankLength = 4096;
+constexpr qsizetype kTeamTaskWorkflowMaxRankLength = 4096;
 constexpr qsizetype kMaxSuffixBytes = 128;
 constexpr qsizetype kMaxColumnNameScalars = 100;
 constexpr qsizetype kInitialTimeDigits = 15;
@@ -338,11 +338,11 @@ QString between(const std::optional<QString> &lower, const std::optional<QString
         // no longer limits the following digits.
         if (low < high)
             upperBinds = false;
-        if (digits.size() + suffix.size() + 1 > kMaxRankLength)
+        if (digits.size() + suffix.size() + 1 > kTeamTaskWorkflowMaxRankLength)
             throw RankError(Kind::exhausted);
     }
     const QString rank = digits + suffix + QStringLiteral("V");
-    if (rank.size() > kMaxRankLength)
+    if (rank.size() > kTeamTaskWorkflowMaxRankLength)
         throw RankError(Kind::exhausted);
     return rank;
 }

@@ -1,4 +1,5 @@
 #include "../state/AccountStateFixture.h"
+#include "AccountsTestSupport.h"
 
 #include "accounts/MailAccountRegistry.h"
 #include "graph/GraphOAuth.h"
@@ -7,20 +8,7 @@
 
 namespace {
 
-const QString kClientID = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-
-// The registry error `call` throws; a failure when it throws none.
-template<typename Call>
-MailAccountRegistryError registryErrorOf(Call &&call)
-{
-    try {
-        call();
-    } catch (const MailAccountRegistryError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected a MailAccountRegistryError";
-    return MailAccountRegistryError::notBootstrapped();
-}
+const QString kAccountAdditionsClientID = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 
 template<typename T>
 T await(QFuture<T> future)
@@ -88,7 +76,7 @@ TEST_F(AccountAdditionsTest, StandaloneDemoModeRefusesEveryAdditionAndWritesNoth
         = standaloneAdditions.preflightAdditionalAccount(draft(QStringLiteral("grace@grace.example")), QUuid::createUuid());
     EXPECT_EQ(await(standaloneAdditions.addConnectedAccount(candidate, QStringLiteral("pw"))),
               QStringLiteral("Accounts cannot be added in Demo Mode."));
-    EXPECT_EQ(await(standaloneAdditions.addGraphAccount(kClientID)),
+    EXPECT_EQ(await(standaloneAdditions.addGraphAccount(kAccountAdditionsClientID)),
               GraphSignInOutcome::failed(QStringLiteral("Accounts cannot be added in Demo Mode.")));
     EXPECT_EQ(registry->profiles().size(), 1);
     EXPECT_TRUE(registry->accountCredentialCreationJournals().isEmpty());
@@ -98,7 +86,7 @@ TEST_F(AccountAdditionsTest, StandaloneDemoModeRefusesEveryAdditionAndWritesNoth
 TEST_F(AccountAdditionsTest, ARunningSyncRefusesEachOperationWithItsSentence)
 {
     state->mailSyncStatus().isSyncing.set(true);
-    EXPECT_EQ(await(additions().addGraphAccount(kClientID)),
+    EXPECT_EQ(await(additions().addGraphAccount(kAccountAdditionsClientID)),
               GraphSignInOutcome::failed(QStringLiteral("Wait for the current sync to finish first.")));
     const MailAccountProfile candidate
         = additions().preflightAdditionalAccount(draft(QStringLiteral("grace@grace.example")), QUuid::createUuid());
@@ -179,7 +167,7 @@ TEST_F(AccountAdditionsTest, AProfileThatIsNotTheRebuiltCandidateIsRefused)
         [](MailAccountProfile &p) { p.storageLayout = MailAccountStorageLayout::legacy; },
         [](MailAccountProfile &p) { p.kind = MailAccountKind::demo; },
         [](MailAccountProfile &p) { p.transport = MailTransportKind::ews; },
-        [](MailAccountProfile &p) { p.graphClientID = kClientID; },
+        [](MailAccountProfile &p) { p.graphClientID = kAccountAdditionsClientID; },
     };
     for (const auto &change : changes) {
         MailAccountProfile changed = candidate;
@@ -253,9 +241,9 @@ TEST_F(AccountAdditionsTest, AMicrosoftAccountIsAddedWithTheLowerCaseClientIDAnd
 {
     graphSignIn->address = [](const QString &) { return QStringLiteral("Grace.Hopper@Grace.example"); };
     const GraphSignInOutcome outcome
-        = await(additions().addGraphAccount(QStringLiteral("  ") + kClientID.toUpper() + QStringLiteral("\n")));
+        = await(additions().addGraphAccount(QStringLiteral("  ") + kAccountAdditionsClientID.toUpper() + QStringLiteral("\n")));
     ASSERT_EQ(outcome, GraphSignInOutcome::signedIn());
-    EXPECT_EQ(graphSignIn->signIns(), QStringList{kClientID});
+    EXPECT_EQ(graphSignIn->signIns(), QStringList{kAccountAdditionsClientID});
 
     ASSERT_EQ(registry->profiles().size(), 2);
     const MailAccountProfile added = registry->profiles().last();
@@ -264,9 +252,9 @@ TEST_F(AccountAdditionsTest, AMicrosoftAccountIsAddedWithTheLowerCaseClientIDAnd
     EXPECT_EQ(added.exchangeVersion, QStringLiteral("Exchange2013_SP1"));
     EXPECT_EQ(added.authMode, QStringLiteral("Automatic"));
     EXPECT_EQ(added.transport, MailTransportKind::graph);
-    EXPECT_EQ(added.graphClientID, kClientID);
+    EXPECT_EQ(added.graphClientID, kAccountAdditionsClientID);
     EXPECT_EQ(registry->activeProfile()->id, profile.id);
-    EXPECT_EQ(storedSecret(GraphTokenStore::credentialAccount(added.id, kClientID)),
+    EXPECT_EQ(storedSecret(GraphTokenStore::credentialAccount(added.id, kAccountAdditionsClientID)),
               SecretReadOutcome::found(QStringLiteral("refresh-token")));
     EXPECT_TRUE(registry->accountCredentialCreationJournals().isEmpty());
     EXPECT_EQ(requestedSwitch(), added.id);
@@ -288,14 +276,14 @@ TEST_F(AccountAdditionsTest, MicrosoftAdditionsThatEndEarlyLeaveNothingBehind)
          GraphSignInOutcome::failed(
              QStringLiteral("Enter a valid Microsoft Entra Application (client) ID before signing in.")),
          false},
-        {"window closed", kClientID,
+        {"window closed", kAccountAdditionsClientID,
          [this] {
              graphSignIn->reply = [](const QString &) -> GraphOAuth::TokenResponse {
                  throw GraphOAuth::AuthError::signInCancelled();
              };
          },
          GraphSignInOutcome::cancelled(), true},
-        {"address of a saved account", kClientID,
+        {"address of a saved account", kAccountAdditionsClientID,
          [this] {
              graphSignIn->reply = [](const QString &) {
                  return GraphOAuth::TokenResponse{QStringLiteral("access-token"), QStringLiteral("refresh-token"), 3600};
@@ -325,7 +313,7 @@ TEST_F(AccountAdditionsTest, ASignInThatCannotBeKeptIsSignedOutAgain)
     graphSignIn->reply = [](const QString &) {
         return GraphOAuth::TokenResponse{QStringLiteral("access"), std::nullopt, 3600};
     };
-    EXPECT_EQ(await(additions().addGraphAccount(kClientID)),
+    EXPECT_EQ(await(additions().addGraphAccount(kAccountAdditionsClientID)),
               GraphSignInOutcome::failed(QStringLiteral(
                   "Could not save the Microsoft sign-in in the system keyring. The account was not added.")));
     EXPECT_TRUE(registry->accountCredentialCreationJournals().isEmpty());
@@ -336,7 +324,7 @@ TEST_F(AccountAdditionsTest, ASyncThatStartsDuringTheSignInUndoesTheStoredSignIn
 {
     graphSignIn->address = [](const QString &) { return QStringLiteral("grace@grace.example"); };
     graphSignIn->gate.hold = true;
-    QFuture<GraphSignInOutcome> adding = additions().addGraphAccount(kClientID);
+    QFuture<GraphSignInOutcome> adding = additions().addGraphAccount(kAccountAdditionsClientID);
     ASSERT_TRUE(waitFor([&] { return graphSignIn->gate.held() == 1; }));
     state->mailSyncStatus().isSyncing.set(true);
     graphSignIn->gate.release();
@@ -353,7 +341,7 @@ TEST_F(AccountAdditionsTest, CancellingDuringTheSignInEndsWithoutAMessage)
 {
     graphSignIn->gate.hold = true;
     auto cancel = std::make_shared<CancellationToken>();
-    QFuture<GraphSignInOutcome> adding = additions().addGraphAccount(kClientID, cancel);
+    QFuture<GraphSignInOutcome> adding = additions().addGraphAccount(kAccountAdditionsClientID, cancel);
     ASSERT_TRUE(waitFor([&] { return graphSignIn->gate.held() == 1; }));
     cancel->cancel();
     graphSignIn->gate.release();

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kClientID = QStringLiteral("0b8c1f8e-5a6d-4e3f-9a2b-1c2d3e4f5a6b");
+const QString kMailAccountRegistryClientID = QStringLiteral("0b8c1f8e-5a6d-4e3f-9a2b-1c2d3e4f5a6b");
 
 PersistedRegistry recordOf(const QList<MailAccountProfile> &profiles, std::optional<QUuid> active)
 {
@@ -44,7 +44,7 @@ TEST_F(MailAccountRegistryTest, FirstBootstrapWithoutAnythingSavesAnEmptyVersion
 TEST_F(MailAccountRegistryTest, SavedListRoundTripsThroughAFreshRegistry)
 {
     const MailAccountProfile ada = exchangeProfile(QStringLiteral("ada@example.org"));
-    const MailAccountProfile bob = graphProfile(QStringLiteral("bob@example.org"), kClientID);
+    const MailAccountProfile bob = graphProfile(QStringLiteral("bob@example.org"), kMailAccountRegistryClientID);
     storeRecord(QByteArray("{ \"version\" : 1, \"profiles\" : [") + QJsonDocument(ada.toJson()).toJson() + ","
                 + QJsonDocument(bob.toJson()).toJson() + "], \"activeProfileID\" : \""
                 + UuidText::write(bob.id).toUtf8() + "\" }");
@@ -78,7 +78,7 @@ TEST_F(MailAccountRegistryTest, ListsThatBreakARuleAreRefusedAndLeftAsTheyAre)
     runDemo.kind.reset();
     runDemo.storageLayout = MailAccountStorageLayout::demo;
     MailAccountProfile exchangeWithClient = ada;
-    exchangeWithClient.graphClientID = kClientID;
+    exchangeWithClient.graphClientID = kMailAccountRegistryClientID;
     MailAccountProfile badClient = graphProfile(QStringLiteral("g@example.org"), QStringLiteral("not-a-uuid"));
     MailAccountProfile blank = exchangeProfile(QStringLiteral("   "));
     const QString adaID = UuidText::write(ada.id);
@@ -164,7 +164,7 @@ TEST_F(MailAccountRegistryTest, EarlierClientIDSettingIsAdoptedByGraphProfilesAn
                                  QStringLiteral("  0B8C1F8E-5A6D-4E3F-9A2B-1C2D3E4F5A6B\n"));
 
     auto registry = openRegistry();
-    EXPECT_EQ(registry->profiles().first().graphClientID, kClientID);
+    EXPECT_EQ(registry->profiles().first().graphClientID, kMailAccountRegistryClientID);
     EXPECT_FALSE(registryDefaults().contains(MailAccountRegistry::legacyGraphClientIDKey));
 }
 
@@ -172,14 +172,14 @@ TEST_F(MailAccountRegistryTest, EarlierClientIDSettingStaysWithoutAGraphProfileO
 {
     const MailAccountProfile exchange = exchangeProfile(QStringLiteral("e@example.org"));
     storeRecord(recordOf({exchange}, exchange.id));
-    registryDefaults().setString(MailAccountRegistry::legacyGraphClientIDKey, kClientID);
+    registryDefaults().setString(MailAccountRegistry::legacyGraphClientIDKey, kMailAccountRegistryClientID);
     auto registry = openRegistry();
     EXPECT_EQ(registry->profiles(), QList<MailAccountProfile>{exchange});
-    EXPECT_EQ(registryDefaults().string(MailAccountRegistry::legacyGraphClientIDKey), kClientID);
+    EXPECT_EQ(registryDefaults().string(MailAccountRegistry::legacyGraphClientIDKey), kMailAccountRegistryClientID);
 
     // A Graph profile registered later removes it.
     registry->create(QUuid::createUuid(), QStringLiteral("g@example.org"), QString(), QStringLiteral("Exchange2013_SP1"),
-                     QStringLiteral("Automatic"), false, MailTransportKind::graph, kClientID, false);
+                     QStringLiteral("Automatic"), false, MailTransportKind::graph, kMailAccountRegistryClientID, false);
     EXPECT_FALSE(registryDefaults().contains(MailAccountRegistry::legacyGraphClientIDKey));
 }
 
@@ -236,7 +236,7 @@ TEST_F(MailAccountRegistryTest, CreateRefusesDuplicatesAndTransportMismatchesBef
         {"same mailbox", QUuid::createUuid(), QStringLiteral("\tADA@example.org "), std::nullopt, std::nullopt,
          MailAccountRegistryError::duplicateUsername(QStringLiteral("\tADA@example.org "))},
         {"exchange with client ID", QUuid::createUuid(), QStringLiteral("e@example.org"), MailTransportKind::ews,
-         kClientID,
+         kMailAccountRegistryClientID,
          MailAccountRegistryError::invalidRegistry(
              QStringLiteral("An Exchange profile cannot carry a Microsoft Graph client ID."))},
         {"graph without client ID", QUuid::createUuid(), QStringLiteral("g@example.org"), MailTransportKind::graph,
@@ -276,7 +276,7 @@ TEST_F(MailAccountRegistryTest, GraphClientIDIsStoredInItsLowerCaseForm)
         registry->create(QUuid::createUuid(), QStringLiteral("g@example.org"), QString(),
                          QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
                          MailTransportKind::graph, QStringLiteral(" 0B8C1F8E-5A6D-4E3F-9A2B-1C2D3E4F5A6B "), true);
-    EXPECT_EQ(created.graphClientID, kClientID);
+    EXPECT_EQ(created.graphClientID, kMailAccountRegistryClientID);
 }
 
 TEST_F(MailAccountRegistryTest, AFolderThatCannotBeMadeLeavesTheRegistryUnchanged)
@@ -301,7 +301,7 @@ TEST_F(MailAccountRegistryTest, UpdateSavesConnectionSettingsAndKeepsLayoutKindT
     const MailAccountProfile graph =
         registry->create(QUuid::createUuid(), QStringLiteral("g@example.org"), QString(),
                          QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
-                         MailTransportKind::graph, kClientID, true);
+                         MailTransportKind::graph, kMailAccountRegistryClientID, true);
     const MailAccountProfile other = registry->create(QUuid::createUuid(), QStringLiteral("o@example.org"), QString(),
                                                       QStringLiteral("Exchange2013_SP1"), QStringLiteral("Basic"),
                                                       false, std::nullopt, std::nullopt, false);
@@ -429,7 +429,7 @@ TEST_F(MailAccountRegistryTest, DemoModeHoldsOneUnsavedDemoProfileAndRefusesChan
              [&] { registry->removeBundledDemoAccount(demo->id); },
              [&] { registry->beginAccountCredentialCreation(*demo, CredentialStorageMode::keychain); },
              [&] { registry->clearGraphRegistrationTransition(demo->id); },
-             [&] { registry->updateGraphClientID(demo->id, kClientID); },
+             [&] { registry->updateGraphClientID(demo->id, kMailAccountRegistryClientID); },
          })
         EXPECT_EQ(registryErrorOf(call), MailAccountRegistryError::demoIsReadOnly());
     EXPECT_FALSE(registryDefaults().contains(MailAccountRegistry::registryKey));

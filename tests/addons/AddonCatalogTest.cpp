@@ -52,7 +52,7 @@ std::optional<AddonError> documentErrorOf(const AddonDocument &document)
     return std::nullopt;
 }
 
-using Kind = AddonCatalogError::Kind;
+using AddonCatalogKind = AddonCatalogError::Kind;
 
 TEST(AddonCatalogTest, RefusesTheFirstBrokenRegistration)
 {
@@ -72,9 +72,9 @@ TEST(AddonCatalogTest, RefusesTheFirstBrokenRegistration)
         change(registration.descriptor.dataUses.first());
         return QList<AddonRegistration>{registration};
     };
-    const auto platforms = AddonCatalogError::forAddon(Kind::invalidPlatforms, QStringLiteral("a"));
+    const auto platforms = AddonCatalogError::forAddon(AddonCatalogKind::invalidPlatforms, QStringLiteral("a"));
     const auto badUse = AddonCatalogError::invalidDataUse(QStringLiteral("a"), QStringLiteral("use"));
-    const auto workspace = AddonCatalogError::forAddon(Kind::invalidWorkspace, QStringLiteral("a"));
+    const auto workspace = AddonCatalogError::forAddon(AddonCatalogKind::invalidWorkspace, QStringLiteral("a"));
     const Case cases[] = {
         {"two groups of any length", [&] { return withPlatformVersion("10.2345"); }, std::nullopt},
         {"three groups", [&] { return withPlatformVersion("1.2.3"); }, std::nullopt},
@@ -102,10 +102,10 @@ TEST(AddonCatalogTest, RefusesTheFirstBrokenRegistration)
              registration.descriptor.platforms.clear();
              return QList<AddonRegistration>{registration};
          },
-         AddonCatalogError::forAddon(Kind::invalidID, QStringLiteral(" a"))},
+         AddonCatalogError::forAddon(AddonCatalogKind::invalidID, QStringLiteral(" a"))},
         {"duplicate id",
          [] { return QList<AddonRegistration>{workspaceAddon(QStringLiteral("a")), workspaceAddon(QStringLiteral("a"))}; },
-         AddonCatalogError::forAddon(Kind::duplicateID, QStringLiteral("a"))},
+         AddonCatalogError::forAddon(AddonCatalogKind::duplicateID, QStringLiteral("a"))},
         {"blank purpose", [&] { return withUse([](AddonDataUse &use) { use.purpose = QStringLiteral(" \n"); }); },
          badUse},
         {"blank title", [&] { return withUse([](AddonDataUse &use) { use.title.clear(); }); }, badUse},
@@ -133,7 +133,7 @@ TEST(AddonCatalogTest, RefusesTheFirstBrokenRegistration)
              registration.documentFormat = AddonDocumentFormat{0, [](const AddonDocument &) {}};
              return QList<AddonRegistration>{registration};
          },
-         AddonCatalogError::forAddon(Kind::invalidDocumentVersion, QStringLiteral("a"))},
+         AddonCatalogError::forAddon(AddonCatalogKind::invalidDocumentVersion, QStringLiteral("a"))},
         {"documents of an included add-on",
          [] {
              AddonRegistration registration = workspaceAddon(QStringLiteral("a"));
@@ -141,7 +141,7 @@ TEST(AddonCatalogTest, RefusesTheFirstBrokenRegistration)
              registration.documentFormat = AddonDocumentFormat{1, [](const AddonDocument &) {}};
              return QList<AddonRegistration>{registration};
          },
-         AddonCatalogError::forAddon(Kind::invalidDocumentAvailability, QStringLiteral("a"))},
+         AddonCatalogError::forAddon(AddonCatalogKind::invalidDocumentAvailability, QStringLiteral("a"))},
         {"workspace without view",
          [] {
              AddonRegistration registration = workspaceAddon(QStringLiteral("a"));

@@ -7,9 +7,9 @@
 
 namespace {
 
-using Kind = AddonResourceError::Kind;
+using AddonResourceHostKind = AddonResourceError::Kind;
 
-const QString kServer = QStringLiteral("https://lab.example.org");
+const QString kAddonResourceHostServer = QStringLiteral("https://lab.example.org");
 const QString kWorkspace = QStringLiteral("ws-1");
 const QString kProjects = QStringLiteral("projects");
 const QString kNotepad = QStringLiteral("notepad");
@@ -17,7 +17,7 @@ const QString kNotepad = QStringLiteral("notepad");
 // The refusal a finished future carries; none when it succeeded. Any other
 // failure fails the test.
 template<typename T>
-std::optional<Kind> refusalOf(QFuture<T> future)
+std::optional<AddonResourceHostKind> refusalOf(QFuture<T> future)
 {
     awaitFuture(future);
     try {
@@ -40,7 +40,7 @@ protected:
     {
         AddonStateTestBase::SetUp();
         UserDefaults suite = accountSuite();
-        suite.setString(QStringLiteral("teamServerURL"), kServer);
+        suite.setString(QStringLiteral("teamServerURL"), kAddonResourceHostServer);
         suite.setString(QStringLiteral("teamWorkspaceID"), kWorkspace);
         suite.setString(QStringLiteral("teamMemberID"), QStringLiteral("m-7"));
         restart();
@@ -76,7 +76,7 @@ protected:
     AddonResourceSource labSource(const QString &id = QStringLiteral("tp-1")) const
     {
         return {kProjects, QStringLiteral("teamProject"), id, QStringLiteral("Cryo lab"),
-                AddonResourceScope::lab(kServer, isDemo ? QStringLiteral("demo-lab") : kWorkspace)};
+                AddonResourceScope::lab(kAddonResourceHostServer, isDemo ? QStringLiteral("demo-lab") : kWorkspace)};
     }
 
     std::unique_ptr<AddonResourceHost> host(const AddonResourceSource &source) const
@@ -84,7 +84,7 @@ protected:
         return std::make_unique<AddonResourceHost>(*state, source);
     }
 
-    std::optional<Kind> notepadRefusal(const AddonResourceSource &source) const
+    std::optional<AddonResourceHostKind> notepadRefusal(const AddonResourceSource &source) const
     {
         return refusalOf(host(source)->createPrivateNotepadSection(QStringLiteral("Notes"), QString()));
     }
@@ -127,7 +127,7 @@ TEST_F(AddonResourceHostTest, CapturesTheStateItWasMadeIn)
     EXPECT_EQ(made->sessionID(), state->accountSessionBoundary().id.toString(QUuid::WithoutBraces).toLower());
     EXPECT_EQ(made->store(), store);
     EXPECT_EQ(made->installationGeneration(), addons().addonProjectionGeneration.get());
-    EXPECT_EQ(made->serverURL(), kServer);
+    EXPECT_EQ(made->serverURL(), kAddonResourceHostServer);
     EXPECT_EQ(made->workspaceID(), kWorkspace);
 }
 
@@ -138,7 +138,7 @@ TEST_F(AddonResourceHostTest, ChecksRunInTheirOrder)
     AddonResourceSource privateTeamProject = labSource();
     privateTeamProject.scope = AddonResourceScope::privateAccount();
     AddonResourceSource labGrant = grantSource();
-    labGrant.scope = AddonResourceScope::lab(kServer, kWorkspace);
+    labGrant.scope = AddonResourceScope::lab(kAddonResourceHostServer, kWorkspace);
     AddonResourceSource otherWorkspace = labSource();
     otherWorkspace.scope.workspaceID = QStringLiteral("ws-2");
     AddonResourceSource otherServer = labSource();
@@ -152,21 +152,21 @@ TEST_F(AddonResourceHostTest, ChecksRunInTheirOrder)
     {
         const char *name;
         AddonResourceSource source;
-        std::optional<Kind> expected;
+        std::optional<AddonResourceHostKind> expected;
     };
     const Case cases[] = {
         {"private grant", grantSource(), std::nullopt},
         {"live shared project", labSource(), std::nullopt},
-        {"unknown add-on", unknownAddon, Kind::unavailable},
-        {"add-on without the capability", seminars, Kind::unavailable},
-        {"empty id before any scope check", emptyInForeignLab, Kind::invalidSource},
-        {"private teamProject", privateTeamProject, Kind::invalidSource},
-        {"lab grant", labGrant, Kind::invalidSource},
-        {"another workspace", otherWorkspace, Kind::sourceUnavailable},
-        {"another server", otherServer, Kind::sourceUnavailable},
-        {"grant gone", grantSource(QStringLiteral("G-404")), Kind::sourceUnavailable},
-        {"removed shared project", labSource(QStringLiteral("tp-gone")), Kind::sourceUnavailable},
-        {"unknown shared project", labSource(QStringLiteral("tp-404")), Kind::sourceUnavailable},
+        {"unknown add-on", unknownAddon, AddonResourceHostKind::unavailable},
+        {"add-on without the capability", seminars, AddonResourceHostKind::unavailable},
+        {"empty id before any scope check", emptyInForeignLab, AddonResourceHostKind::invalidSource},
+        {"private teamProject", privateTeamProject, AddonResourceHostKind::invalidSource},
+        {"lab grant", labGrant, AddonResourceHostKind::invalidSource},
+        {"another workspace", otherWorkspace, AddonResourceHostKind::sourceUnavailable},
+        {"another server", otherServer, AddonResourceHostKind::sourceUnavailable},
+        {"grant gone", grantSource(QStringLiteral("G-404")), AddonResourceHostKind::sourceUnavailable},
+        {"removed shared project", labSource(QStringLiteral("tp-gone")), AddonResourceHostKind::sourceUnavailable},
+        {"unknown shared project", labSource(QStringLiteral("tp-404")), AddonResourceHostKind::sourceUnavailable},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -176,15 +176,15 @@ TEST_F(AddonResourceHostTest, ChecksRunInTheirOrder)
     // A seminar add-on that is installed still cannot hold resources; a
     // projects add-on that is not installed cannot either.
     ASSERT_TRUE(install(QStringLiteral("lab-seminars")));
-    EXPECT_EQ(notepadRefusal(seminars), Kind::unavailable);
+    EXPECT_EQ(notepadRefusal(seminars), AddonResourceHostKind::unavailable);
     ASSERT_TRUE(install(kProjects, false));
-    EXPECT_EQ(notepadRefusal(grantSource()), Kind::unavailable);
+    EXPECT_EQ(notepadRefusal(grantSource()), AddonResourceHostKind::unavailable);
 }
 
 TEST_F(AddonResourceHostTest, SharedProjectsMustBeAvailable)
 {
     state->collaborationAccess().teamProjectsEnabled.set(false);
-    EXPECT_EQ(notepadRefusal(labSource()), Kind::sourceUnavailable);
+    EXPECT_EQ(notepadRefusal(labSource()), AddonResourceHostKind::sourceUnavailable);
     EXPECT_EQ(notepadRefusal(grantSource()), std::nullopt) << "private projects do not need the lab";
 }
 
@@ -216,7 +216,7 @@ TEST_F(AddonResourceHostTest, AnyChangeOfWhatTheHostCapturedMakesItStale)
         {"reinstalled add-on (new generation), not unavailable",
          [&] { ASSERT_TRUE(install(kProjects, false)); ASSERT_TRUE(install(kProjects)); }, [] {}},
         {"another server", [&] { session.teamServerURL.set(QStringLiteral("https://other.example.org")); },
-         [&] { session.teamServerURL.set(kServer); }},
+         [&] { session.teamServerURL.set(kAddonResourceHostServer); }},
         {"another workspace", [&] { session.teamWorkspaceID.set(QStringLiteral("ws-2")); },
          [&] { session.teamWorkspaceID.set(kWorkspace); }},
         {"ended session", [&] { state->invalidateAccountSession(); },
@@ -230,7 +230,7 @@ TEST_F(AddonResourceHostTest, AnyChangeOfWhatTheHostCapturedMakesItStale)
         SCOPED_TRACE(testCase.name);
         const auto made = host(grantSource());
         testCase.change();
-        EXPECT_EQ(refusalOf(made->createPrivateNotepadSection("Notes", "")), Kind::staleSession);
+        EXPECT_EQ(refusalOf(made->createPrivateNotepadSection("Notes", "")), AddonResourceHostKind::staleSession);
         testCase.undo();
         EXPECT_EQ(notepadRefusal(grantSource()), std::nullopt) << "a new host works again";
     }
@@ -247,13 +247,13 @@ TEST_F(AddonResourceHostTest, TheGuardRunsAgainAfterTheStoreRead)
         creating = made->createPrivateNotepadSection("Notes", "");
         addons().addonProjectionGeneration.set(addons().addonProjectionGeneration.get() + 1);
     }
-    EXPECT_EQ(refusalOf(creating), Kind::staleSession);
+    EXPECT_EQ(refusalOf(creating), AddonResourceHostKind::staleSession);
     EXPECT_TRUE(store->notepadSections().isEmpty());
 }
 
 TEST_F(AddonResourceHostTest, ChatSetupGoesToTheProjectChatFeature)
 {
-    EXPECT_EQ(refusalOf(host(labSource())->linkChatChannel("c-1")), Kind::unavailable)
+    EXPECT_EQ(refusalOf(host(labSource())->linkChatChannel("c-1")), AddonResourceHostKind::unavailable)
         << "without the project chat feature nothing can be set up";
 
     installChatSetup();
@@ -263,7 +263,7 @@ TEST_F(AddonResourceHostTest, ChatSetupGoesToTheProjectChatFeature)
     awaitFuture(made->linkChatChannel("c-1"));
 
     ProjectChatBinding other = binding(labSource(QStringLiteral("tp-2")));
-    EXPECT_EQ(refusalOf(made->resumeChatSetup(other)), Kind::invalidSource);
+    EXPECT_EQ(refusalOf(made->resumeChatSetup(other)), AddonResourceHostKind::invalidSource);
     ProjectChatBinding renamed = binding(labSource());
     renamed.source.displayName = QStringLiteral("Renamed");
     EXPECT_EQ(awaitFuture(made->resumeChatSetup(renamed)).result(), renamed);
@@ -272,7 +272,7 @@ TEST_F(AddonResourceHostTest, ChatSetupGoesToTheProjectChatFeature)
     // The guard comes first: a project gone from the store refuses before
     // the binding is looked at.
     EmailStoreTestAccess::run(*store, "UPDATE team_projects SET removed = 1 WHERE id = 'tp-1'");
-    EXPECT_EQ(refusalOf(made->resumeChatSetup(other)), Kind::sourceUnavailable);
+    EXPECT_EQ(refusalOf(made->resumeChatSetup(other)), AddonResourceHostKind::sourceUnavailable);
 }
 
 TEST_F(AddonResourceHostTest, ProjectSourcesNameTheCurrentLab)
@@ -316,7 +316,7 @@ TEST_F(AddonResourceHostTest, OpeningReportsRefusalsInTheStatusLine)
 {
     AddonResources &resources = state->addonResources();
     AddonResourceSource labGrant = grantSource();
-    labGrant.scope = AddonResourceScope::lab(kServer, kWorkspace);
+    labGrant.scope = AddonResourceScope::lab(kAddonResourceHostServer, kWorkspace);
     struct Case
     {
         const char *name;
@@ -364,7 +364,7 @@ TEST_F(AddonResourceHostDemoTest, TheDemoLabIsTheWorkspace)
     EXPECT_EQ(notepadRefusal(labSource()), std::nullopt);
     AddonResourceSource realWorkspace = labSource();
     realWorkspace.scope.workspaceID = kWorkspace;
-    EXPECT_EQ(notepadRefusal(realWorkspace), Kind::sourceUnavailable);
+    EXPECT_EQ(notepadRefusal(realWorkspace), AddonResourceHostKind::sourceUnavailable);
 }
 
 } // namespace

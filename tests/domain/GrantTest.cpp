@@ -8,7 +8,7 @@
 namespace {
 
 template<typename Enum>
-void expectRawTexts(const QList<std::pair<Enum, QString>> &table)
+void grantExpectRawTexts(const QList<std::pair<Enum, QString>> &table)
 {
     for (const auto &[value, raw] : table) {
         EXPECT_EQ(toRaw(value), raw);
@@ -21,19 +21,19 @@ void expectRawTexts(const QList<std::pair<Enum, QString>> &table)
 
 TEST(GrantEnumerations, RawTextsRoundTrip)
 {
-    expectRawTexts<GrantStatus>({{GrantStatus::inPreparation, QStringLiteral("in_preparation")},
+    grantExpectRawTexts<GrantStatus>({{GrantStatus::inPreparation, QStringLiteral("in_preparation")},
                                  {GrantStatus::submitted, QStringLiteral("submitted")},
                                  {GrantStatus::active, QStringLiteral("active")},
                                  {GrantStatus::onHold, QStringLiteral("on_hold")},
                                  {GrantStatus::closing, QStringLiteral("closing")},
                                  {GrantStatus::completed, QStringLiteral("completed")},
                                  {GrantStatus::archived, QStringLiteral("archived")}});
-    expectRawTexts<WorkPackageStatus>({{WorkPackageStatus::planned, QStringLiteral("planned")},
+    grantExpectRawTexts<WorkPackageStatus>({{WorkPackageStatus::planned, QStringLiteral("planned")},
                                        {WorkPackageStatus::active, QStringLiteral("active")},
                                        {WorkPackageStatus::done, QStringLiteral("done")}});
-    expectRawTexts<GrantMarkerKind>({{GrantMarkerKind::milestone, QStringLiteral("milestone")},
+    grantExpectRawTexts<GrantMarkerKind>({{GrantMarkerKind::milestone, QStringLiteral("milestone")},
                                      {GrantMarkerKind::deadline, QStringLiteral("deadline")}});
-    expectRawTexts<PublicationStatus>({{PublicationStatus::published, QStringLiteral("published")},
+    grantExpectRawTexts<PublicationStatus>({{PublicationStatus::published, QStringLiteral("published")},
                                        {PublicationStatus::submitted, QStringLiteral("submitted")},
                                        {PublicationStatus::inPrep, QStringLiteral("in_prep")}});
 

@@ -12,7 +12,7 @@
 // spring-forward day.
 namespace {
 
-QDateTime local(int month, int day, int hour, int minute, int second = 0)
+QDateTime todoItemLocal(int month, int day, int hour, int minute, int second = 0)
 {
     return QDateTime(QDate(2026, month, day), QTime(hour, minute, second), Qt::LocalTime).toUTC();
 }
@@ -72,28 +72,28 @@ TEST_P(TodoDeadlineLabel, FollowsKindDateAndPhrase)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TodoDeadlineLabel,
     ::testing::Values(
-        LabelCase{"explicitDate", DeadlineKind::explicit_, local(3, 3, 15, 0), "", QString("Tue 3 Mar")},
-        // The local day counts: 00:30 on 4 March is still 3 March in UTC.
-        LabelCase{"localDay", DeadlineKind::explicit_, local(3, 4, 0, 30), "", QString("Wed 4 Mar")},
-        LabelCase{"impliedDate", DeadlineKind::implied, local(3, 3, 15, 0), "by Tuesday", QString("~ Tue 3 Mar")},
+        LabelCase{"explicitDate", DeadlineKind::explicit_, todoItemLocal(3, 3, 15, 0), "", QString("Tue 3 Mar")},
+        // The todoItemLocal day counts: 00:30 on 4 March is still 3 March in UTC.
+        LabelCase{"localDay", DeadlineKind::explicit_, todoItemLocal(3, 4, 0, 30), "", QString("Wed 4 Mar")},
+        LabelCase{"impliedDate", DeadlineKind::implied, todoItemLocal(3, 3, 15, 0), "by Tuesday", QString("~ Tue 3 Mar")},
         LabelCase{"unclearWithPhrase", DeadlineKind::unclear, std::nullopt, "as soon as possible",
                   QString("Possibly: as soon as possible")},
         LabelCase{"unclearWithoutPhrase", DeadlineKind::unclear, std::nullopt, "", QString("Deadline unclear")},
         // An unclear deadline shows no date even when one is set.
-        LabelCase{"unclearIgnoresDate", DeadlineKind::unclear, local(3, 3, 15, 0), "", QString("Deadline unclear")},
+        LabelCase{"unclearIgnoresDate", DeadlineKind::unclear, todoItemLocal(3, 3, 15, 0), "", QString("Deadline unclear")},
         LabelCase{"explicitWithoutDate", DeadlineKind::explicit_, std::nullopt, "end of month",
                   QString("Possibly: end of month")},
         LabelCase{"impliedWithoutDate", DeadlineKind::implied, std::nullopt, "", QString("Deadline unclear")},
-        LabelCase{"noneWithDate", DeadlineKind::none, local(3, 3, 15, 0), "friday", std::nullopt}),
+        LabelCase{"noneWithDate", DeadlineKind::none, todoItemLocal(3, 3, 15, 0), "friday", std::nullopt}),
     [](const ::testing::TestParamInfo<LabelCase> &info) { return std::string(info.param.name); });
 
 TEST(TodoItem, LabelsIgnoreTheStatusAndShowTheReminderDay)
 {
-    TodoItem done = datedTodo(DeadlineKind::explicit_, local(3, 3, 15, 0), TodoStatus::completed);
+    TodoItem done = datedTodo(DeadlineKind::explicit_, todoItemLocal(3, 3, 15, 0), TodoStatus::completed);
     EXPECT_EQ(done.deadlineLabel(), QString("Tue 3 Mar"));
 
     EXPECT_EQ(done.reminderLabel(), std::nullopt);
-    done.reminderAt = local(3, 10, 8, 0);
+    done.reminderAt = todoItemLocal(3, 10, 8, 0);
     EXPECT_EQ(done.reminderLabel(), QString("Tue 10 Mar"));
 }
 
@@ -153,28 +153,28 @@ TEST_P(TodoDue, CountsLocalCalendarDays)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TodoDue,
     ::testing::Values(
-        DueCase{"tomorrowJustAfterMidnight", DeadlineKind::explicit_, TodoStatus::open, local(3, 4, 0, 30),
-                local(3, 3, 23, 50), 1, false},
-        DueCase{"earlierToday", DeadlineKind::explicit_, TodoStatus::open, local(3, 3, 8, 0), local(3, 3, 17, 0), 0,
+        DueCase{"tomorrowJustAfterMidnight", DeadlineKind::explicit_, TodoStatus::open, todoItemLocal(3, 4, 0, 30),
+                todoItemLocal(3, 3, 23, 50), 1, false},
+        DueCase{"earlierToday", DeadlineKind::explicit_, TodoStatus::open, todoItemLocal(3, 3, 8, 0), todoItemLocal(3, 3, 17, 0), 0,
                 false},
-        DueCase{"yesterdayLateFromMidnight", DeadlineKind::implied, TodoStatus::open, local(3, 2, 23, 59),
-                local(3, 3, 0, 0), -1, true},
-        DueCase{"yesterdayLateBeforeMidnight", DeadlineKind::implied, TodoStatus::open, local(3, 2, 23, 59),
-                local(3, 2, 23, 59, 30), 0, false},
+        DueCase{"yesterdayLateFromMidnight", DeadlineKind::implied, TodoStatus::open, todoItemLocal(3, 2, 23, 59),
+                todoItemLocal(3, 3, 0, 0), -1, true},
+        DueCase{"yesterdayLateBeforeMidnight", DeadlineKind::implied, TodoStatus::open, todoItemLocal(3, 2, 23, 59),
+                todoItemLocal(3, 2, 23, 59, 30), 0, false},
         // The day before the spring-forward day ends at 23:00 UTC, not 22:00.
-        DueCase{"acrossSpringForward", DeadlineKind::explicit_, TodoStatus::open, local(3, 28, 23, 59),
-                local(3, 29, 0, 0), -1, true},
-        DueCase{"aWeekAheadAcrossTheChange", DeadlineKind::explicit_, TodoStatus::open, local(4, 2, 9, 0),
-                local(3, 26, 18, 0), 7, false},
-        DueCase{"completed", DeadlineKind::explicit_, TodoStatus::completed, local(3, 1, 9, 0), local(3, 3, 9, 0),
+        DueCase{"acrossSpringForward", DeadlineKind::explicit_, TodoStatus::open, todoItemLocal(3, 28, 23, 59),
+                todoItemLocal(3, 29, 0, 0), -1, true},
+        DueCase{"aWeekAheadAcrossTheChange", DeadlineKind::explicit_, TodoStatus::open, todoItemLocal(4, 2, 9, 0),
+                todoItemLocal(3, 26, 18, 0), 7, false},
+        DueCase{"completed", DeadlineKind::explicit_, TodoStatus::completed, todoItemLocal(3, 1, 9, 0), todoItemLocal(3, 3, 9, 0),
                 std::nullopt, false},
-        DueCase{"backlog", DeadlineKind::explicit_, TodoStatus::backlog, local(3, 1, 9, 0), local(3, 3, 9, 0),
+        DueCase{"backlog", DeadlineKind::explicit_, TodoStatus::backlog, todoItemLocal(3, 1, 9, 0), todoItemLocal(3, 3, 9, 0),
                 std::nullopt, false},
-        DueCase{"dismissed", DeadlineKind::explicit_, TodoStatus::dismissed, local(3, 1, 9, 0), local(3, 3, 9, 0),
+        DueCase{"dismissed", DeadlineKind::explicit_, TodoStatus::dismissed, todoItemLocal(3, 1, 9, 0), todoItemLocal(3, 3, 9, 0),
                 std::nullopt, false},
-        DueCase{"unclearKind", DeadlineKind::unclear, TodoStatus::open, local(3, 1, 9, 0), local(3, 3, 9, 0),
+        DueCase{"unclearKind", DeadlineKind::unclear, TodoStatus::open, todoItemLocal(3, 1, 9, 0), todoItemLocal(3, 3, 9, 0),
                 std::nullopt, false},
-        DueCase{"noneKind", DeadlineKind::none, TodoStatus::open, local(3, 1, 9, 0), local(3, 3, 9, 0), std::nullopt,
+        DueCase{"noneKind", DeadlineKind::none, TodoStatus::open, todoItemLocal(3, 1, 9, 0), todoItemLocal(3, 3, 9, 0), std::nullopt,
                 false}),
     [](const ::testing::TestParamInfo<DueCase> &info) { return std::string(info.param.name); });
 
@@ -207,27 +207,27 @@ TodoItem fullTodo()
     todo.confidence = 0.8;
     todo.detection = TodoDetection::todo;
     todo.deadlineKind = DeadlineKind::explicit_;
-    todo.deadlineDate = local(3, 3, 12, 0);
+    todo.deadlineDate = todoItemLocal(3, 3, 12, 0);
     todo.deadlineText = QStringLiteral("by Tuesday");
     todo.priority = TodoPriority::high;
     todo.priorityScore = 0.7;
     todo.modelJSON = QStringLiteral("{}");
-    todo.createdAt = local(3, 1, 9, 0);
+    todo.createdAt = todoItemLocal(3, 1, 9, 0);
     todo.columnId = QStringLiteral("col-1");
     todo.boardPosition = 2;
     todo.eventId = QStringLiteral("ev-1");
     todo.eventTitle = QStringLiteral("Lab meeting");
-    todo.eventStart = local(3, 3, 10, 0);
-    todo.eventEnd = local(3, 3, 11, 0);
+    todo.eventStart = todoItemLocal(3, 3, 10, 0);
+    todo.eventEnd = todoItemLocal(3, 3, 11, 0);
     todo.eventIsAllDay = false;
     todo.personId = QStringLiteral("p-1");
     todo.noteId = QStringLiteral("n-1");
-    todo.reminderAt = local(3, 2, 8, 0);
+    todo.reminderAt = todoItemLocal(3, 2, 8, 0);
     todo.projectLink = TodoProjectLink{TodoProjectLink::Kind::privateGrant, "G-12", "", ""};
     todo.emailSubject = QStringLiteral("Samples");
     todo.emailFromName = QStringLiteral("Ana");
     todo.emailFromEmail = QStringLiteral("ana@lab.example");
-    todo.emailDate = local(2, 28, 16, 0);
+    todo.emailDate = todoItemLocal(2, 28, 16, 0);
     todo.emailTags = {QStringLiteral("lab"), QStringLiteral("urgent")};
     return todo;
 }
@@ -256,7 +256,7 @@ TEST(TodoItem, EveryFieldTakesPartInEqualityAndHashing)
         {"userModified", [](TodoItem &t) { t.userModified = true; }},
         {"modelJSON", [](TodoItem &t) { t.modelJSON.clear(); }},
         {"createdAt", [](TodoItem &t) { t.createdAt = t.createdAt->addSecs(1); }},
-        {"completedAt", [](TodoItem &t) { t.completedAt = local(3, 4, 9, 0); }},
+        {"completedAt", [](TodoItem &t) { t.completedAt = todoItemLocal(3, 4, 9, 0); }},
         {"columnId", [](TodoItem &t) { t.columnId.reset(); }},
         {"boardPosition", [](TodoItem &t) { t.boardPosition = 3; }},
         {"eventId", [](TodoItem &t) { t.eventId.reset(); }},

@@ -6,37 +6,37 @@
 
 namespace {
 
-using Kind = TodoProjectLink::Kind;
+using TodoProjectLinkKind = TodoProjectLink::Kind;
 
-const TodoProjectLink kUnavailable{Kind::unavailable, "", "", ""};
+const TodoProjectLink kUnavailable{TodoProjectLinkKind::unavailable, "", "", ""};
 
 TEST(TodoProjectLink, KindTextsAreTheCaseNames)
 {
-    expectRawTexts<Kind>({{Kind::none, "none"},
-                          {Kind::privateGrant, "privateGrant"},
-                          {Kind::sharedProject, "sharedProject"},
-                          {Kind::unavailable, "unavailable"}},
+    expectRawTexts<TodoProjectLinkKind>({{TodoProjectLinkKind::none, "none"},
+                          {TodoProjectLinkKind::privateGrant, "privateGrant"},
+                          {TodoProjectLinkKind::sharedProject, "sharedProject"},
+                          {TodoProjectLinkKind::unavailable, "unavailable"}},
                          {"PrivateGrant", "private_grant", "None"});
 }
 
 TEST(TodoProjectLink, EncodesCompactSortedWithEscapedSlashes)
 {
-    EXPECT_EQ((TodoProjectLink{Kind::privateGrant, "G-12", "", ""}).encoded(),
+    EXPECT_EQ((TodoProjectLink{TodoProjectLinkKind::privateGrant, "G-12", "", ""}).encoded(),
               QString(R"({"id":"G-12","kind":"privateGrant","serverURL":"","workspaceID":""})"));
-    EXPECT_EQ((TodoProjectLink{Kind::sharedProject, "P-3", "https://lab.example.org/api", "W1"}).encoded(),
+    EXPECT_EQ((TodoProjectLink{TodoProjectLinkKind::sharedProject, "P-3", "https://lab.example.org/api", "W1"}).encoded(),
               QString(R"({"id":"P-3","kind":"sharedProject","serverURL":"https:\/\/lab.example.org\/api","workspaceID":"W1"})"));
-    EXPECT_EQ((TodoProjectLink{Kind::none, "", "", ""}).encoded(),
+    EXPECT_EQ((TodoProjectLink{TodoProjectLinkKind::none, "", "", ""}).encoded(),
               QString(R"({"id":"","kind":"none","serverURL":"","workspaceID":""})"));
 }
 
 TEST(TodoProjectLink, EveryKindRoundTrips)
 {
     const TodoProjectLink links[] = {
-        {Kind::none, "", "", ""},
-        {Kind::privateGrant, "G-12", "", ""},
-        {Kind::sharedProject, "P-3", "https://lab.example.org/a\\b/", "W1"},
-        {Kind::unavailable, "G-9", "", ""},
-        {Kind::privateGrant, QString::fromUtf8("Förder \"7\""), "", ""},
+        {TodoProjectLinkKind::none, "", "", ""},
+        {TodoProjectLinkKind::privateGrant, "G-12", "", ""},
+        {TodoProjectLinkKind::sharedProject, "P-3", "https://lab.example.org/a\\b/", "W1"},
+        {TodoProjectLinkKind::unavailable, "G-9", "", ""},
+        {TodoProjectLinkKind::privateGrant, QString::fromUtf8("Förder \"7\""), "", ""},
     };
     for (const TodoProjectLink &link : links)
         EXPECT_EQ(TodoProjectLink::decode(link.encoded()), link) << link.encoded().toStdString();
@@ -75,13 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         // order, unescaped slashes and extra members must still read.
         DecodeCase{"rewrittenByTheStore",
                    QString(R"({"workspaceID":"W1","serverURL":"https://s/x","kind":"sharedProject","id":"P-3","note":1})"),
-                   TodoProjectLink{Kind::sharedProject, "P-3", "https://s/x", "W1"}}),
+                   TodoProjectLink{TodoProjectLinkKind::sharedProject, "P-3", "https://s/x", "W1"}}),
     [](const ::testing::TestParamInfo<DecodeCase> &info) { return std::string(info.param.name); });
 
 TEST(TodoProjectLink, IdsDifferingInLetterCaseAreDifferentLinks)
 {
-    const TodoProjectLink upper{Kind::privateGrant, "G-12", "", ""};
-    const TodoProjectLink lower{Kind::privateGrant, "g-12", "", ""};
+    const TodoProjectLink upper{TodoProjectLinkKind::privateGrant, "G-12", "", ""};
+    const TodoProjectLink lower{TodoProjectLinkKind::privateGrant, "g-12", "", ""};
     EXPECT_NE(upper, lower);
     EXPECT_EQ(QSet<TodoProjectLink>({upper, lower, upper}).size(), 2);
 }

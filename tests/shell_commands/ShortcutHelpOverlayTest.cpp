@@ -20,14 +20,14 @@
 
 namespace {
 
-using Kind = GlobalHotKeys::Kind;
+using ShortcutHelpOverlayKind = GlobalHotKeys::Kind;
 
 // A desktop that grants every hot key.
 class GrantingHotKeys : public GlobalHotKeys
 {
 public:
-    bool install(Kind, quint32, quint32, std::function<void()>) override { return true; }
-    void unregister(Kind) override {}
+    bool install(ShortcutHelpOverlayKind, quint32, quint32, std::function<void()>) override { return true; }
+    void unregister(ShortcutHelpOverlayKind) override {}
     void unregisterAll() override {}
 };
 
@@ -103,8 +103,8 @@ TEST_F(ShortcutHelpOverlayTest, RowsAndGroupsFollowTheAddons)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(commandRows(), 8);
-    EXPECT_EQ(chip(Kind::log), nullptr);
-    EXPECT_NE(chip(Kind::ask), nullptr);
+    EXPECT_EQ(chip(ShortcutHelpOverlayKind::log), nullptr);
+    EXPECT_NE(chip(ShortcutHelpOverlayKind::ask), nullptr);
     EXPECT_EQ(overlay->findChild<QWidget *>(QStringLiteral("fixed-Notepad")), nullptr);
 
     record(BindableAction::syncNow);
@@ -112,7 +112,7 @@ TEST_F(ShortcutHelpOverlayTest, RowsAndGroupsFollowTheAddons)
     EXPECT_EQ(overlay->recording(), std::nullopt) << "switching the notepad ends the recording";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(commandRows(), 10);
-    EXPECT_NE(chip(Kind::log), nullptr);
+    EXPECT_NE(chip(ShortcutHelpOverlayKind::log), nullptr);
     EXPECT_NE(overlay->findChild<QWidget *>(QStringLiteral("fixed-Notepad")), nullptr);
     QWidget *workTime = overlay->findChild<QWidget *>(QStringLiteral("fixed-Work Time"));
     ASSERT_NE(workTime, nullptr);
@@ -179,7 +179,7 @@ TEST_F(ShortcutHelpOverlayTest, TabOrReturnEndACommandRecordingSilentlyButRefuse
     EXPECT_EQ(footerText(), QString());
     EXPECT_TRUE(state->keyboardSettings().keyBindings.get().isEmpty());
 
-    record(Kind::ask);
+    record(ShortcutHelpOverlayKind::ask);
     press(Qt::Key_Return, Qt::MetaModifier | Qt::AltModifier);
     EXPECT_EQ(footerText(), QStringLiteral("Press a character key with the modifiers."));
     EXPECT_EQ(state->keyboardSettings().globalAskCaptureBinding.get(), std::nullopt);
@@ -188,13 +188,13 @@ TEST_F(ShortcutHelpOverlayTest, TabOrReturnEndACommandRecordingSilentlyButRefuse
 TEST_F(ShortcutHelpOverlayTest, CaptureKeysNeedTwoModifiersAndTakeTheSpaceBar)
 {
     enableAddons(*state, {QStringLiteral("notepad")});
-    record(Kind::log);
+    record(ShortcutHelpOverlayKind::log);
     press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(footerText(), QStringLiteral("System-wide shortcuts need at least two modifier keys (for example "
                                            "Meta+Alt). Use Settings \u2192 Shortcuts for Ctrl+L / Ctrl+A."));
     EXPECT_EQ(state->keyboardSettings().globalCaptureBinding.get(), std::nullopt);
 
-    record(Kind::ask);
+    record(ShortcutHelpOverlayKind::ask);
     press(Qt::Key_Space, Qt::MetaModifier | Qt::AltModifier);
     EXPECT_EQ(footerText(), QString());
     const std::optional<GlobalCaptureBinding> stored = state->keyboardSettings().globalAskCaptureBinding.get();
@@ -202,12 +202,12 @@ TEST_F(ShortcutHelpOverlayTest, CaptureKeysNeedTwoModifiersAndTakeTheSpaceBar)
     EXPECT_EQ(stored->display, QStringLiteral("Meta+Alt+Space"));
     EXPECT_EQ(stored->keyCode, 49u);
     EXPECT_EQ(stored->carbonModifiers, GlobalCaptureBinding::kControl | GlobalCaptureBinding::kOption);
-    EXPECT_EQ(chip(Kind::ask)->shownText(), QStringLiteral("Meta+Alt+Space"));
+    EXPECT_EQ(chip(ShortcutHelpOverlayKind::ask)->shownText(), QStringLiteral("Meta+Alt+Space"));
 
-    record(Kind::ask);
+    record(ShortcutHelpOverlayKind::ask);
     press(Qt::Key_Backspace);
     EXPECT_EQ(state->keyboardSettings().globalAskCaptureBinding.get(), std::nullopt) << "Delete restores the default";
-    EXPECT_EQ(chip(Kind::ask)->shownText(), QStringLiteral("Meta+Alt+A"));
+    EXPECT_EQ(chip(ShortcutHelpOverlayKind::ask)->shownText(), QStringLiteral("Meta+Alt+A"));
 }
 
 TEST_F(ShortcutHelpOverlayTest, ItsOwnDefaultIsStoredAsCustomAndDeleteRestoresIt)
@@ -237,7 +237,7 @@ TEST_F(ShortcutHelpOverlayTest, ResetAllRemovesCommandBindingsButKeepsCaptureKey
               std::nullopt);
     const GlobalCaptureBinding ask{0, GlobalCaptureBinding::kControl | GlobalCaptureBinding::kShift,
                                    QStringLiteral("Meta+Shift+A")};
-    ASSERT_EQ(state->keyboardSettings().commitGlobalCaptureBinding(ask, Kind::ask), std::nullopt);
+    ASSERT_EQ(state->keyboardSettings().commitGlobalCaptureBinding(ask, ShortcutHelpOverlayKind::ask), std::nullopt);
     record(BindableAction::syncNow);
     auto *resetAll = overlay->findChild<QPushButton *>(QStringLiteral("resetAllBindings"));
     ASSERT_TRUE(resetAll->isVisibleTo(overlay));
@@ -250,12 +250,12 @@ TEST_F(ShortcutHelpOverlayTest, ResetAllRemovesCommandBindingsButKeepsCaptureKey
 
 TEST_F(ShortcutHelpOverlayTest, WithCaptureOffTheCaptureChipsAreDisabledAndARecordingEnds)
 {
-    record(Kind::ask);
+    record(ShortcutHelpOverlayKind::ask);
     overlay->findChild<ThemeToggle *>(QStringLiteral("globalCaptureToggle"))->click();
     EXPECT_FALSE(state->keyboardSettings().globalCaptureEnabled.get());
     EXPECT_EQ(overlay->recording(), std::nullopt);
-    EXPECT_FALSE(chip(Kind::ask)->isEnabled());
-    QTest::mouseClick(chip(Kind::ask), Qt::LeftButton);
+    EXPECT_FALSE(chip(ShortcutHelpOverlayKind::ask)->isEnabled());
+    QTest::mouseClick(chip(ShortcutHelpOverlayKind::ask), Qt::LeftButton);
     EXPECT_EQ(overlay->recording(), std::nullopt);
     EXPECT_TRUE(chip(BindableAction::syncNow)->isEnabled());
 }

@@ -38,7 +38,7 @@ signals:
     void NotificationClosed(uint id, uint reason);
 };
 
-bool deliverUntil(const std::function<bool()> &done)
+bool notificationManagerDeliverUntil(const std::function<bool()> &done)
 {
     QDeadlineTimer deadline(10000);
     while (!done() && !deadline.hasExpired())
@@ -110,7 +110,7 @@ TEST_F(NotificationManagerTest, ActivatingANotificationOpensItsTargetOnce)
     FakeNotificationService *service = startService();
     NotificationManager manager(QDBusConnection::sessionBus());
     manager.probe();
-    ASSERT_TRUE(deliverUntil([&] { return manager.isAvailable(); }));
+    ASSERT_TRUE(notificationManagerDeliverUntil([&] { return manager.isAvailable(); }));
 
     QList<TeamChatNotificationTarget> chats;
     QList<TeamTaskNotificationTarget> tasks;
@@ -120,7 +120,7 @@ TEST_F(NotificationManagerTest, ActivatingANotificationOpensItsTargetOnce)
     const TeamChatNotificationTarget chat{QStringLiteral("6f1c9f4e-2d3b-4a5c-8e7f-0a1b2c3d4e5f"), QStringLiteral("ws"),
                                           QStringLiteral("general"), QStringLiteral("m1"), std::nullopt};
     manager.showTeamChat(chat, QStringLiteral("Grace"), QStringLiteral("<b>hi</b> & bye"));
-    ASSERT_TRUE(deliverUntil([&] { return service->summaries.size() == 1; }));
+    ASSERT_TRUE(notificationManagerDeliverUntil([&] { return service->summaries.size() == 1; }));
     EXPECT_EQ(service->bodies.first(), QStringLiteral("&lt;b&gt;hi&lt;/b&gt; &amp; bye"));
     EXPECT_TRUE(service->actions.first().contains(QStringLiteral("default")));
     const uint chatID = service->nextID;
@@ -128,7 +128,7 @@ TEST_F(NotificationManagerTest, ActivatingANotificationOpensItsTargetOnce)
     const TeamTaskNotificationTarget task{QStringLiteral("6f1c9f4e-2d3b-4a5c-8e7f-0a1b2c3d4e5f"), QStringLiteral("ws"),
                                           QStringLiteral("t1"), QStringLiteral("op1")};
     manager.showTeamTask(task, QStringLiteral("Task"), QStringLiteral("assigned"));
-    ASSERT_TRUE(deliverUntil([&] { return service->summaries.size() == 2; }));
+    ASSERT_TRUE(notificationManagerDeliverUntil([&] { return service->summaries.size() == 2; }));
     const uint taskID = service->nextID;
     deliverAWhile();
 
@@ -139,7 +139,7 @@ TEST_F(NotificationManagerTest, ActivatingANotificationOpensItsTargetOnce)
     emitFromService(QStringLiteral("ActionInvoked"), {999u, QStringLiteral("default")});
     emitFromService(QStringLiteral("ActionInvoked"), {chatID, QStringLiteral("default")});
     emitFromService(QStringLiteral("ActionInvoked"), {chatID, QStringLiteral("default")});
-    ASSERT_TRUE(deliverUntil([&] { return !chats.isEmpty(); }));
+    ASSERT_TRUE(notificationManagerDeliverUntil([&] { return !chats.isEmpty(); }));
     deliverAWhile();
     ASSERT_EQ(chats.size(), 1);
     EXPECT_EQ(chats.first(), chat);

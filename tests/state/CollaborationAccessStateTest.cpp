@@ -12,7 +12,7 @@ namespace {
 
 using Access = CollaborationAccessState;
 
-const QString kServer = QStringLiteral("https://lab.example.org");
+const QString kCollaborationAccessStateServer = QStringLiteral("https://lab.example.org");
 
 class CollaborationAccessStateTest : public StateSuitesTest
 {
@@ -20,7 +20,7 @@ protected:
     void storeMembership(const QString &workspace = QStringLiteral("ws-1"))
     {
         UserDefaults suite = accountSuite();
-        suite.setString(QStringLiteral("teamServerURL"), kServer);
+        suite.setString(QStringLiteral("teamServerURL"), kCollaborationAccessStateServer);
         suite.setString(QStringLiteral("teamWorkspaceID"), workspace);
         suite.setString(QStringLiteral("teamMemberID"), QStringLiteral("m-7"));
     }
@@ -211,7 +211,7 @@ TEST_F(CollaborationAccessStateTest, StoredGrantsAreRestoredUnlessUnusable)
     storeMembership();
     accountSuite().setData(Access::featureAccessKey,
                            R"({"access":{"chat":false,"people":true,"projects":true,"notepad":true},"version":4})");
-    StoredTeamChannelAccess channels{kServer, QStringLiteral("ws-1"), QStringLiteral("m-7"),
+    StoredTeamChannelAccess channels{kCollaborationAccessStateServer, QStringLiteral("ws-1"), QStringLiteral("m-7"),
                                      {TeamMemberChannelAccess::Mode::selected, {QStringLiteral("c-1")}, {}}, 3};
     accountSuite().setData(StoredTeamChannelAccess::key, channels.toJsonBytes());
     auto state = makeState();

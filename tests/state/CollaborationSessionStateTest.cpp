@@ -7,9 +7,9 @@
 
 namespace {
 
-const QString kServer = QStringLiteral("https://lab.example.org");
+const QString kCollaborationSessionStateServer = QStringLiteral("https://lab.example.org");
 const QString kStoredToken = QStringLiteral("qxt_") + QString(64, u'1');
-const QString kRecordToken = QStringLiteral("qxt_") + QString(64, u'2');
+const QString kCollaborationSessionStateRecordToken = QStringLiteral("qxt_") + QString(64, u'2');
 const QString kNewToken = QStringLiteral("qxt_") + QString(64, u'3');
 
 class CollaborationSessionStateTest : public AccountStateTest
@@ -24,7 +24,7 @@ protected:
     void storeSession(const QString &member = QStringLiteral("m-7"))
     {
         UserDefaults suite = accountSuite();
-        suite.setString(QStringLiteral("teamServerURL"), kServer);
+        suite.setString(QStringLiteral("teamServerURL"), kCollaborationSessionStateServer);
         suite.setString(QStringLiteral("teamWorkspaceID"), QStringLiteral("ws-1"));
         suite.setString(QStringLiteral("teamMemberID"), member);
         suite.setString(QStringLiteral("teamRole"), QStringLiteral("admin"));
@@ -33,14 +33,14 @@ protected:
     static TeamPendingAcceptance acceptance(const QString &workspace, const QString &member)
     {
         TeamPendingAcceptance record;
-        record.serverURL = kServer;
+        record.serverURL = kCollaborationSessionStateServer;
         record.code = QStringLiteral("qxi_0123456789ab");
         record.preview.workspaceId = workspace;
         record.preview.workspaceName = QStringLiteral("Lind Lab");
         record.preview.role = QStringLiteral("member");
         record.displayName = QStringLiteral("Ada");
         record.email = QStringLiteral("ada@example.org");
-        record.token = kRecordToken;
+        record.token = kCollaborationSessionStateRecordToken;
         record.acceptedWorkspaceID = workspace;
         record.acceptedMemberID = member;
         return record;
@@ -72,7 +72,7 @@ TEST_F(CollaborationSessionStateTest, RestoresTheSessionSettingsAndTheStoredToke
     ASSERT_TRUE(storage->setPassword(kStoredToken, tokenAccount()));
     auto state = makeState();
     const CollaborationSessionState &session = state->collaborationSession();
-    EXPECT_EQ(session.teamServerURL(), kServer);
+    EXPECT_EQ(session.teamServerURL(), kCollaborationSessionStateServer);
     EXPECT_EQ(session.teamRole(), QStringLiteral("admin"));
     EXPECT_EQ(session.teamWorkspaceName(), QString());
     EXPECT_EQ(session.teamToken(), kStoredToken);
@@ -104,7 +104,7 @@ TEST_P(RestoringFromAnAcceptance, UsesOnlyARecordOfTheStoredSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestoringFromAnAcceptance,
-                         testing::Values(AcceptanceCase{"matching", "ws-1", "m-7", kRecordToken},
+                         testing::Values(AcceptanceCase{"matching", "ws-1", "m-7", kCollaborationSessionStateRecordToken},
                                          AcceptanceCase{"otherWorkspace", "ws-2", "m-7", QString()},
                                          AcceptanceCase{"otherMember", "ws-1", "m-8", QString()}),
                          [](const testing::TestParamInfo<AcceptanceCase> &info) { return std::string(info.param.name); });
@@ -169,8 +169,8 @@ TEST_F(CollaborationSessionStateTest, InstallingSavesOnceAndAdoptsTheToken)
     EXPECT_EQ(storeCalls(QStringLiteral("store"), tokenAccount()), 1);
 
     failKeyring(QStringLiteral("store"));
-    EXPECT_FALSE(await<bool>(*state, [&](auto done) { session.installTeamSessionToken(kRecordToken, done); }));
-    EXPECT_EQ(session.teamToken(), kRecordToken);
+    EXPECT_FALSE(await<bool>(*state, [&](auto done) { session.installTeamSessionToken(kCollaborationSessionStateRecordToken, done); }));
+    EXPECT_EQ(session.teamToken(), kCollaborationSessionStateRecordToken);
     EXPECT_TRUE(state->credentials().failedSecretWrites.contains(SecretWriteKind::teamToken));
 }
 
@@ -207,7 +207,7 @@ TEST_F(CollaborationSessionStateTest, DemoModeNeverTouchesTheSecretStore)
     CollaborationSessionState &session = state->collaborationSession();
     backend->clearCalls();
     session.teamToken.set(kNewToken);
-    EXPECT_FALSE(await<bool>(*state, [&](auto done) { session.installTeamSessionToken(kRecordToken, done); }));
+    EXPECT_FALSE(await<bool>(*state, [&](auto done) { session.installTeamSessionToken(kCollaborationSessionStateRecordToken, done); }));
     EXPECT_FALSE(await<bool>(*state, [&](auto done) { session.removeTeamSessionTokenFromStorage(done); }));
     EXPECT_FALSE(await<bool>(*state, [&](auto done) {
         session.persistPendingTeamAcceptance(acceptance(QStringLiteral("ws-1"), QStringLiteral("m-7")), done);

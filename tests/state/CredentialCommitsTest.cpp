@@ -14,10 +14,10 @@
 
 namespace {
 
-const QString kSharedKey = SharedAIKeyAdoption::sharedKeyAccount;
-const QString kServer = QStringLiteral("https://lab.example.org");
+const QString kCredentialCommitsSharedKey = SharedAIKeyAdoption::sharedKeyAccount;
+const QString kCredentialCommitsServer = QStringLiteral("https://lab.example.org");
 const QString kToken = QStringLiteral("qxt_") + QString(64, u'4');
-const QString kRecordToken = QStringLiteral("qxt_") + QString(64, u'5');
+const QString kCredentialCommitsRecordToken = QStringLiteral("qxt_") + QString(64, u'5');
 
 class CredentialCommitsTest : public AccountStateTest
 {
@@ -60,7 +60,7 @@ protected:
     void joinLabWithUnsavedToken(AppState &state, const QString &token)
     {
         CollaborationSessionState &team = state.collaborationSession();
-        team.teamServerURL.set(kServer);
+        team.teamServerURL.set(kCredentialCommitsServer);
         team.teamWorkspaceID.set(QStringLiteral("ws-1"));
         team.teamMemberID.set(QStringLiteral("m-7"));
         team.teamWorkspaceName.set(QStringLiteral("Lind Lab"));
@@ -186,12 +186,12 @@ TEST_F(CredentialCommitsTest, TheKeyStepRecordsTheMoveBeforeARemovalAndStopsWhen
         QStringList steps;
         SharedAIKeyAdoption::KeyChangeOperations operations;
         operations.writeSecret = [&](const QString &, const QString &account) {
-            EXPECT_EQ(account, kSharedKey);
+            EXPECT_EQ(account, kCredentialCommitsSharedKey);
             steps << QStringLiteral("write");
             return test.writeSucceeds;
         };
         operations.deleteSecret = [&](const QString &account) {
-            EXPECT_EQ(account, kSharedKey);
+            EXPECT_EQ(account, kCredentialCommitsSharedKey);
             steps << QStringLiteral("delete");
             return true;
         };
@@ -233,11 +233,11 @@ TEST_F(CredentialCommitsTest, ARemovedKeyStaysRemovedAndOnlyANewKeyStartsANewEmb
     sharedSuite().remove(SharedAIKeyAdoption::migrationFinalizedKey);
     ASSERT_TRUE(storage->setPassword(QStringLiteral("sk-old"), earlier));
     EXPECT_TRUE(commit(QString()));
-    EXPECT_EQ(storedSecret(kSharedKey), SecretReadOutcome::missing());
+    EXPECT_EQ(storedSecret(kCredentialCommitsSharedKey), SecretReadOutcome::missing());
     EXPECT_EQ(sharedSuite().boolean(SharedAIKeyAdoption::migrationFinalizedKey), true);
     await(*state, state->credentials().retryKeychainPassword(false));
     EXPECT_EQ(settings.aiAPIKey(), QString());
-    EXPECT_EQ(storedSecret(kSharedKey), SecretReadOutcome::missing());
+    EXPECT_EQ(storedSecret(kCredentialCommitsSharedKey), SecretReadOutcome::missing());
 }
 
 // ==== The lab token ====
@@ -363,7 +363,7 @@ TEST_F(CredentialCommitsTest, NothingIsReadWithoutAUserNameOrAMailboxPasswordFor
     backend->clearCalls();
     await(*state, state->credentials().retryKeychainPassword(false));
     EXPECT_EQ(calls(QStringLiteral("lookup"), mailAccount()), 0);
-    EXPECT_GT(calls(QStringLiteral("lookup"), kSharedKey), 0);
+    EXPECT_GT(calls(QStringLiteral("lookup"), kCredentialCommitsSharedKey), 0);
     EXPECT_FALSE(state->navigation().showSettings()) << "no password is no missing password here";
 }
 
@@ -378,11 +378,11 @@ TEST_F(CredentialCommitsTest, APendingAcceptanceSuppliesTheTokenOnlyForThisLabAn
         QString expectedToken;
     };
     const QList<Case> cases{
-        {"this lab and member", kServer, QStringLiteral("ws-1"), QStringLiteral("m-7"), kRecordToken},
+        {"this lab and member", kCredentialCommitsServer, QStringLiteral("ws-1"), QStringLiteral("m-7"), kCredentialCommitsRecordToken},
         {"another server", QStringLiteral("https://other.example.org"), QStringLiteral("ws-1"),
          QStringLiteral("m-7"), QString()},
-        {"another workspace", kServer, QStringLiteral("ws-2"), QStringLiteral("m-7"), QString()},
-        {"another member", kServer, QStringLiteral("ws-1"), QStringLiteral("m-8"), QString()},
+        {"another workspace", kCredentialCommitsServer, QStringLiteral("ws-2"), QStringLiteral("m-7"), QString()},
+        {"another member", kCredentialCommitsServer, QStringLiteral("ws-1"), QStringLiteral("m-8"), QString()},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -394,7 +394,7 @@ TEST_F(CredentialCommitsTest, APendingAcceptanceSuppliesTheTokenOnlyForThisLabAn
         record.preview.role = QStringLiteral("member");
         record.displayName = QStringLiteral("Ada");
         record.email = QStringLiteral("ada@example.org");
-        record.token = kRecordToken;
+        record.token = kCredentialCommitsRecordToken;
         record.acceptedWorkspaceID = test.workspace;
         record.acceptedMemberID = test.member;
         ASSERT_TRUE(TeamPendingAcceptance::decode(QString::fromUtf8(record.toJsonBytes())));
@@ -403,7 +403,7 @@ TEST_F(CredentialCommitsTest, APendingAcceptanceSuppliesTheTokenOnlyForThisLabAn
 
         auto state = makeState();
         CollaborationSessionState &team = state->collaborationSession();
-        team.teamServerURL.set(kServer);
+        team.teamServerURL.set(kCredentialCommitsServer);
         team.teamWorkspaceID.set(QStringLiteral("ws-1"));
         team.teamMemberID.set(QStringLiteral("m-7"));
         state->credentials().assignLoaded([&] { team.teamToken.set(QStringLiteral("stale")); });

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kSharedKey = SharedAIKeyAdoption::sharedKeyAccount;
+const QString kCredentialStateSharedKey = SharedAIKeyAdoption::sharedKeyAccount;
 
 // An optional secret of another feature, answering as the test says.
 class FakeOptionalSecret final : public StoredOptionalSecret
@@ -144,7 +144,7 @@ TEST_F(CredentialStateTest, TheSnapshotHoldsWhatMemoryHolds)
 
     const SecretSnapshot snapshot = state->credentials().inMemoryCredentialSnapshot();
     EXPECT_EQ(snapshot, snapshotOf({{currentID(mailAccount()), QStringLiteral("pässword").toUtf8()},
-                                    {currentID(kSharedKey), QByteArray("sk-1")},
+                                    {currentID(kCredentialStateSharedKey), QByteArray("sk-1")},
                                     {currentID(feeds.account), QByteArray("[]x")}}));
 
     state->credentials().assignLoaded([&] { state->accountConnection().password.set(QString()); });
@@ -166,7 +166,7 @@ TEST_F(CredentialStateTest, TheRetryDoesNothingForADemoAccount)
 TEST_F(CredentialStateTest, AFoundSharedKeySetsBothMarkersAndIsNotWrittenBack)
 {
     auto state = makeState();
-    ASSERT_TRUE(storage->setPassword(QStringLiteral("sk-shared"), kSharedKey));
+    ASSERT_TRUE(storage->setPassword(QStringLiteral("sk-shared"), kCredentialStateSharedKey));
     sharedSuite().setBoolean(SharedAIKeyAdoption::migrationFinalizedKey, true);
     backend->clearCalls();
 
@@ -207,7 +207,7 @@ TEST_F(CredentialStateTest, AnIsolatedAccountPromotesOnlyItsOwnEarlierKey)
     state->credentials().retryOptionalStoredSecrets();
     settleSecrets(*state);
     EXPECT_EQ(state->assistantSettings().aiAPIKey(), QStringLiteral("sk-account"));
-    EXPECT_EQ(storedSecret(kSharedKey), SecretReadOutcome::found(QStringLiteral("sk-account")));
+    EXPECT_EQ(storedSecret(kCredentialStateSharedKey), SecretReadOutcome::found(QStringLiteral("sk-account")));
     EXPECT_EQ(sharedSuite().boolean(SharedAIKeyAdoption::migrationFinalizedKey), true);
 }
 
@@ -239,7 +239,7 @@ TEST_F(CredentialStateTest, ALegacyAccountFallsBackToTheInstallationKeyWhenItsOw
     // With nothing to find and one form unreadable, the key is unavailable,
     // not empty: memory keeps what it holds.
     backend->setScript({});
-    ASSERT_TRUE(storage->deletePassword(kSharedKey));
+    ASSERT_TRUE(storage->deletePassword(kCredentialStateSharedKey));
     ASSERT_TRUE(storage->deletePassword(QStringLiteral("ai-api-key")));
     state.sharedDefaults().remove(SharedAIKeyAdoption::migrationFinalizedKey);
     state.accountDefaults().remove(SharedAIKeyAdoption::promotedKey);
@@ -322,7 +322,7 @@ TEST_F(CredentialStateTest, RereadingALockedPasswordUnlocksWithoutWritingIt)
 // keyring was locked, or before the first-run storage question.
 TEST_F(CredentialStateTest, RereadingTheKeyAfterALockedKeyringKeepsTheApprovals)
 {
-    ASSERT_TRUE(storage->setPassword(QStringLiteral("sk-saved"), kSharedKey));
+    ASSERT_TRUE(storage->setPassword(QStringLiteral("sk-saved"), kCredentialStateSharedKey));
     failKeyring(QStringLiteral("lookup"));
     auto state = makeState();
     ASSERT_EQ(state->assistantSettings().aiAPIKey(), QString());
@@ -346,13 +346,13 @@ TEST_F(CredentialStateTest, RereadingTheKeyAfterALockedKeyringKeepsTheApprovals)
     EXPECT_EQ(state->assistantSettings().aiTestStatus(), ConnectionStatus::idle());
     EXPECT_NE(state->assistantSettings().embeddingSpaceGeneration, generation);
     settleSecrets(*state);
-    EXPECT_EQ(storedSecret(kSharedKey), SecretReadOutcome::found(QStringLiteral("sk-typed")));
+    EXPECT_EQ(storedSecret(kCredentialStateSharedKey), SecretReadOutcome::found(QStringLiteral("sk-typed")));
 }
 
 TEST_F(CredentialStateTest, ReadingSecretsOnceTheStorageQuestionIsAnsweredKeepsTheApprovals)
 {
     ASSERT_TRUE(storage->setPassword(QStringLiteral("saved"), mailAccount()));
-    ASSERT_TRUE(storage->setPassword(QStringLiteral("sk-saved"), kSharedKey));
+    ASSERT_TRUE(storage->setPassword(QStringLiteral("sk-saved"), kCredentialStateSharedKey));
     storage->preferences().remove(CredentialStorage::disclosureVersionKey);
     accountSuite().setStringList(AssistantConsentState::approvedMailboxesKey, {QStringLiteral("ada.lind@example.org")});
     auto state = makeState();

@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 const QString kInbox = QStringLiteral("inbox");
 const QString kTalks = QStringLiteral("folder:talks");
-const QString kLab = QStringLiteral("folder:lab");
+const QString kFolderScopeStateLab = QStringLiteral("folder:lab");
 
 using FolderScopeStateTest = MailStateTest;
 
@@ -27,7 +27,7 @@ TEST_F(FolderScopeStateTest, StoredScopesReadBackByTheirListForm)
         {"all mail", QJsonArray{"*"}, MailFolderScope::allMail()},
         {"a star among keys", QJsonArray{"*", "inbox"}, MailFolderScope::selected({kInbox})},
         {"no folders", QJsonArray{}, MailFolderScope::selected({})},
-        {"two folders", QJsonArray{"inbox", "folder:lab"}, MailFolderScope::selected({kInbox, kLab})},
+        {"two folders", QJsonArray{"inbox", "folder:lab"}, MailFolderScope::selected({kInbox, kFolderScopeStateLab})},
         {"of another type", QJsonValue(QStringLiteral("*")), MailFolderScope::allMail()},
     };
     for (const Case &c : cases) {
@@ -52,9 +52,9 @@ TEST_F(FolderScopeStateTest, TheTaskScopeWidensOnlyByWhatItAdds)
         TaskFolderScopeWidening expected;
     };
     const Case cases[] = {
-        {"a second folder", MailFolderScope::selected({kInbox}), MailFolderScope::selected({kInbox, kLab}),
-         TaskFolderScopeWidening::addedFolders({kLab})},
-        {"back to one folder", MailFolderScope::selected({kInbox, kLab}), MailFolderScope::selected({kInbox}),
+        {"a second folder", MailFolderScope::selected({kInbox}), MailFolderScope::selected({kInbox, kFolderScopeStateLab}),
+         TaskFolderScopeWidening::addedFolders({kFolderScopeStateLab})},
+        {"back to one folder", MailFolderScope::selected({kInbox, kFolderScopeStateLab}), MailFolderScope::selected({kInbox}),
          TaskFolderScopeWidening::none()},
         {"from all mail", MailFolderScope::allMail(), MailFolderScope::selected({kInbox}),
          TaskFolderScopeWidening::none()},
@@ -71,17 +71,17 @@ TEST_F(FolderScopeStateTest, WideningTheTaskScopeQueuesTheAddedFoldersMailAndSto
     const auto state = makeState();
     EmailStore &store = openStore(*state);
     addMail(store, QStringLiteral("inInbox"), kInbox);
-    addMail(store, QStringLiteral("inLab"), kLab);
+    addMail(store, QStringLiteral("inLab"), kFolderScopeStateLab);
     for (const QString &id : {QStringLiteral("inInbox"), QStringLiteral("inLab")})
         ASSERT_TRUE(store.markFailed(id, QStringLiteral("boom"), std::nullopt, std::nullopt));
     auto runningPass = std::make_shared<CancellationToken>();
     state->backgroundMailIntelligence().aiProcessingTask = runningPass;
 
     FolderScopeState &scopes = state->folderScopes();
-    scopes.taskFolderScope.set(MailFolderScope::selected({kInbox, kLab}));
+    scopes.taskFolderScope.set(MailFolderScope::selected({kInbox, kFolderScopeStateLab}));
     EXPECT_TRUE(runningPass->isCancelled());
     EXPECT_TRUE(scopes.taskScopeIntroSeen());
-    EXPECT_EQ(accountDefaults().stringList(QStringLiteral("taskFolderScope")), (QStringList{kLab, kInbox}));
+    EXPECT_EQ(accountDefaults().stringList(QStringLiteral("taskFolderScope")), (QStringList{kFolderScopeStateLab, kInbox}));
     EXPECT_EQ(accountDefaults().boolean(QStringLiteral("taskScopeIntroSeen")), true);
     drain();
     EXPECT_EQ(ids(store.pendingEmails(false, 10, std::nullopt)), QStringList{QStringLiteral("inLab")})
@@ -92,14 +92,14 @@ TEST_F(FolderScopeStateTest, AssigningTheSameScopeOrKeyWritesAndStartsNothing)
 {
     const auto state = makeState();
     FolderScopeState &scopes = state->folderScopes();
-    scopes.spamFolderKey.set(kLab);
+    scopes.spamFolderKey.set(kFolderScopeStateLab);
     UserDefaults defaults = accountDefaults();
     defaults.remove(QStringLiteral("spamFolderKey"));
     const quint64 trainingRequests = state->classifierTraining().spamTrainingScheduler().requestedGeneration();
 
     scopes.taskFolderScope.set(MailFolderScope::allMail());
     scopes.triageFolderScope.set(MailFolderScope::selected({kInbox}));
-    scopes.spamFolderKey.set(kLab);
+    scopes.spamFolderKey.set(kFolderScopeStateLab);
     EXPECT_FALSE(defaults.contains(QStringLiteral("taskFolderScope")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("triageFolderScope")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("spamFolderKey")));
@@ -116,7 +116,7 @@ protected:
         state = makeState();
         EmailStore &store = openStore(*state);
         addMail(store, QStringLiteral("fromInbox"), kInbox);
-        addMail(store, QStringLiteral("fromLab"), kLab);
+        addMail(store, QStringLiteral("fromLab"), kFolderScopeStateLab);
         addMail(store, QStringLiteral("fromTalks"), kTalks);
     }
 
@@ -127,7 +127,7 @@ TEST_F(ReviewQueueTest, NarrowingTheTriageScopeDropsAReviewFolderOutsideIt)
 {
     FolderScopeState &scopes = state->folderScopes();
     scopes.triageFolderScope.set(MailFolderScope::allMail());
-    scopes.reviewFolderKey.set(kLab);
+    scopes.reviewFolderKey.set(kFolderScopeStateLab);
     drain();
     EXPECT_EQ(ids(scopes.visibleReviewQueue()), QStringList{QStringLiteral("fromLab")});
     EXPECT_EQ(scopes.reviewDueCount(), 3) << "the counts cover the whole scope";
@@ -148,7 +148,7 @@ TEST_F(ReviewQueueTest, OnlyTheReloadOfTheLastFolderChoiceApplies)
 {
     FolderScopeState &scopes = state->folderScopes();
     scopes.triageFolderScope.set(MailFolderScope::allMail());
-    scopes.reviewFolderKey.set(kLab);
+    scopes.reviewFolderKey.set(kFolderScopeStateLab);
     scopes.reviewFolderKey.set(kTalks);
     drain();
     EXPECT_EQ(ids(scopes.reviewQueue()), QStringList{QStringLiteral("fromTalks")});
@@ -171,11 +171,11 @@ TEST_F(ReviewQueueTest, TheVisibleQueueAndScopedCountFollowTheReviewFolder)
     Email inInbox, inLab, unfoldered;
     inInbox.id = QStringLiteral("a");
     inLab.id = QStringLiteral("b");
-    inLab.folder = kLab;
+    inLab.folder = kFolderScopeStateLab;
     unfoldered.id = QStringLiteral("c");
     unfoldered.folder = QStringLiteral("INBOX");
     scopes.reviewQueue.set({inInbox, inLab, unfoldered});
-    scopes.reviewQueueFolderCounts.set({{kInbox, 4}, {kLab, 3}});
+    scopes.reviewQueueFolderCounts.set({{kInbox, 4}, {kFolderScopeStateLab, 3}});
 
     struct Case
     {
@@ -202,8 +202,8 @@ TEST_F(FolderScopeStateTest, ChoosingASpamFolderMarksTheIntroductionSeenAndRetra
     FolderScopeState &scopes = state->folderScopes();
     QSignalSpy trainings(&state->classifierTraining(), &MailClassifierTraining::spamFilterTrainingRequested);
 
-    scopes.spamFolderKey.set(kLab);
-    EXPECT_EQ(accountDefaults().string(QStringLiteral("spamFolderKey")), kLab);
+    scopes.spamFolderKey.set(kFolderScopeStateLab);
+    EXPECT_EQ(accountDefaults().string(QStringLiteral("spamFolderKey")), kFolderScopeStateLab);
     EXPECT_TRUE(state->classifierSettings().spamIntroSeen());
     drain();
     delays->advance(4499ms);
@@ -225,7 +225,7 @@ TEST_F(FolderScopeStateTest, NoTrainingIsAskedForWhileTheAccountIsGoingAway)
 {
     const auto switching = makeState();
     switching->accountSession().accountSwitchInProgress.set(true);
-    switching->folderScopes().spamFolderKey.set(kLab);
+    switching->folderScopes().spamFolderKey.set(kFolderScopeStateLab);
     EXPECT_EQ(switching->classifierTraining().spamTrainingScheduler().requestedGeneration(), 0u);
 
     const auto ended = makeState();
@@ -239,9 +239,9 @@ TEST_F(FolderScopeStateTest, TheConfirmedFilingFolderIsWrittenAndRemovedWithItsV
 {
     {
         const auto state = makeState();
-        state->folderScopes().confirmedFilingFolderKey.set(kLab);
+        state->folderScopes().confirmedFilingFolderKey.set(kFolderScopeStateLab);
     }
-    EXPECT_EQ(makeState()->folderScopes().confirmedFilingFolderKey(), kLab);
+    EXPECT_EQ(makeState()->folderScopes().confirmedFilingFolderKey(), kFolderScopeStateLab);
     makeState()->folderScopes().confirmedFilingFolderKey.set(std::nullopt);
     EXPECT_FALSE(accountDefaults().contains(QStringLiteral("confirmedFilingFolderKey")));
 }

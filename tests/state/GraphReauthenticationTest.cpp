@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kClientID = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const QString kGraphReauthenticationClientID = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 const QString kNewClientID = QStringLiteral("9a8b7c6d-1234-4abc-8def-0123456789ab");
 using Outcome = GraphReauthenticationOutcome;
 
@@ -25,7 +25,7 @@ protected:
         ewsProfile = profile;
         profile = registry->create(QUuid::createUuid(), QStringLiteral("ada.lind@graph.example.org"), QString(),
                                    QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
-                                   MailTransportKind::graph, kClientID, true);
+                                   MailTransportKind::graph, kGraphReauthenticationClientID, true);
         graphSignIn->address = [](const QString &) { return QStringLiteral("Ada.Lind@Graph.example.org"); };
     }
 
@@ -55,10 +55,10 @@ TEST_F(GraphReauthenticationTest, PreconditionsAreCheckedBeforeAnySignInWindow)
         QString expected;
     };
     const std::vector<Row> rows{
-        {"exchange account", {}, kClientID, true, QStringLiteral("This account does not use Microsoft 365 sign-in.")},
-        {"syncing", [](AppState &s) { s.mailSyncStatus().isSyncing.set(true); }, kClientID, false,
+        {"exchange account", {}, kGraphReauthenticationClientID, true, QStringLiteral("This account does not use Microsoft 365 sign-in.")},
+        {"syncing", [](AppState &s) { s.mailSyncStatus().isSyncing.set(true); }, kGraphReauthenticationClientID, false,
          QStringLiteral("Wait for the current account activity to finish first.")},
-        {"account mutation", [](AppState &s) { s.mailSyncStatus().activeAccountMutationCount.set(1); }, kClientID,
+        {"account mutation", [](AppState &s) { s.mailSyncStatus().activeAccountMutationCount.set(1); }, kGraphReauthenticationClientID,
          false, QStringLiteral("Wait for the current account activity to finish first.")},
         {"invalid client id", {}, QStringLiteral("not-a-uuid"), false,
          QStringLiteral("Enter a valid Microsoft Entra Application (client) ID before signing in.")},
@@ -82,11 +82,11 @@ TEST_F(GraphReauthenticationTest, AnotherMailboxIsRefusedAndNothingIsStored)
 {
     graphSignIn->address = [](const QString &) { return QStringLiteral("grace@graph.example.org"); };
     auto state = makeState();
-    EXPECT_EQ(await(state->graphReauthentication().reauthenticateGraphAccount(QStringLiteral(" ") + kClientID.toUpper())),
+    EXPECT_EQ(await(state->graphReauthentication().reauthenticateGraphAccount(QStringLiteral(" ") + kGraphReauthenticationClientID.toUpper())),
               Outcome::failed(QStringLiteral("That sign-in belongs to grace@graph.example.org, but this account is "
                                              "ada.lind@graph.example.org. The saved sign-in was not changed.")));
-    EXPECT_EQ(graphSignIn->signIns(), QStringList{kClientID}) << "the typed id is used in its canonical form";
-    EXPECT_EQ(refreshToken(kClientID).kind, SecretReadOutcome::Kind::missing);
+    EXPECT_EQ(graphSignIn->signIns(), QStringList{kGraphReauthenticationClientID}) << "the typed id is used in its canonical form";
+    EXPECT_EQ(refreshToken(kGraphReauthenticationClientID).kind, SecretReadOutcome::Kind::missing);
 }
 
 TEST_F(GraphReauthenticationTest, TheSameRegistrationAdoptsTheTokensInPlace)
@@ -96,14 +96,14 @@ TEST_F(GraphReauthenticationTest, TheSameRegistrationAdoptsTheTokensInPlace)
     connection.authBlocked.set(true);
     state->navigation().launchPhase.set(LaunchPhase::onboarding);
 
-    EXPECT_EQ(await(state->graphReauthentication().reauthenticateGraphAccount(kClientID)), Outcome::reauthenticated());
-    const SecretReadOutcome stored = refreshToken(kClientID);
+    EXPECT_EQ(await(state->graphReauthentication().reauthenticateGraphAccount(kGraphReauthenticationClientID)), Outcome::reauthenticated());
+    const SecretReadOutcome stored = refreshToken(kGraphReauthenticationClientID);
     EXPECT_EQ(stored.kind, SecretReadOutcome::Kind::found);
     EXPECT_EQ(stored.text, QStringLiteral("refresh-token"));
     EXPECT_FALSE(connection.authBlocked());
     EXPECT_FALSE(state->accountSession().accountSwitchInProgress());
     EXPECT_FALSE(state->accountSession().requestedAccountSwitchID().has_value()) << "the account stays open";
-    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kClientID);
+    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kGraphReauthenticationClientID);
     EXPECT_EQ(accountSuite().boolean(GraphReauthentication::continueAtIntelligenceKey), true);
 }
 
@@ -128,7 +128,7 @@ TEST_F(GraphReauthenticationTest, ACancelledSignInChangesNothing)
     EXPECT_EQ(await(running), Outcome::cancelled());
 
     EXPECT_EQ(refreshToken(kNewClientID).kind, SecretReadOutcome::Kind::missing);
-    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kClientID);
+    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kGraphReauthenticationClientID);
     EXPECT_FALSE(registry->graphRegistrationTransition(profile.id).has_value());
 }
 
@@ -144,12 +144,12 @@ TEST_F(GraphReauthenticationTest, ANewRegistrationIsCommittedAndTheAccountReopen
     EXPECT_EQ(refreshToken(kNewClientID).kind, SecretReadOutcome::Kind::found);
     const std::optional<GraphRegistrationTransitionJournal> journal = registry->graphRegistrationTransition(profile.id);
     ASSERT_TRUE(journal) << "the entry stays until the reopened session cleans up";
-    EXPECT_EQ(journal->previousClientID, kClientID);
+    EXPECT_EQ(journal->previousClientID, kGraphReauthenticationClientID);
     EXPECT_EQ(journal->stagedClientID, kNewClientID);
 
     const auto &pending = state->accountSwitching().pendingGraphRegistrationTransition;
     ASSERT_TRUE(pending);
-    EXPECT_EQ(pending->previousClientID, kClientID);
+    EXPECT_EQ(pending->previousClientID, kGraphReauthenticationClientID);
     EXPECT_EQ(pending->stagedClientID, kNewClientID);
     EXPECT_EQ(pending->previousTokenStore, client->tokenStore());
     EXPECT_EQ(state->accountSession().requestedAccountSwitchID(), std::optional<QUuid>(profile.id));
@@ -164,7 +164,7 @@ TEST_F(GraphReauthenticationTest, AStagedSignInThatCannotBeSavedIsRolledBack)
               Outcome::failed(QStringLiteral("Could not save the Microsoft sign-in in ") + state->credentials().storagePlace()
                               + QStringLiteral(".")));
     EXPECT_FALSE(registry->graphRegistrationTransition(profile.id).has_value());
-    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kClientID);
+    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kGraphReauthenticationClientID);
     EXPECT_EQ(state->mailSyncStatus().activeAccountMutationCount(), 0);
     EXPECT_FALSE(state->accountSession().requestedAccountSwitchID().has_value());
 }
@@ -180,7 +180,7 @@ TEST_F(GraphReauthenticationTest, ActivityStartedDuringSignInRemovesTheStagedSig
     EXPECT_EQ(await(running),
               Outcome::failed(QStringLiteral("Wait for the current account activity to finish, then try again.")));
     EXPECT_EQ(refreshToken(kNewClientID).kind, SecretReadOutcome::Kind::missing);
-    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kClientID);
+    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kGraphReauthenticationClientID);
 }
 
 class OnboardingConversionTest : public AccountStateTest

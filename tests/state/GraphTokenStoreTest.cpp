@@ -4,13 +4,13 @@
 
 namespace {
 
-const QString kClientID = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const QString kGraphTokenStoreClientID = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 
 class GraphTokenStoreTest : public AccountStateTest
 {
 protected:
-    GraphTokenStore tokenStore() { return GraphTokenStore(profile.id, CredentialStorageMode::keychain, kClientID, storage.get(), clock); }
-    QString account() const { return GraphTokenStore::credentialAccount(profile.id, kClientID); }
+    GraphTokenStore tokenStore() { return GraphTokenStore(profile.id, CredentialStorageMode::keychain, kGraphTokenStoreClientID, storage.get(), clock); }
+    QString account() const { return GraphTokenStore::credentialAccount(profile.id, kGraphTokenStoreClientID); }
 };
 
 TEST_F(GraphTokenStoreTest, TheAccessTokenIsKeptShortOfItsLifetime)
@@ -31,7 +31,7 @@ TEST_F(GraphTokenStoreTest, TheAccessTokenIsKeptShortOfItsLifetime)
     }
     EXPECT_EQ(storage->readPassword(account()).text, QStringLiteral("refresh"));
     EXPECT_EQ(account(), QStringLiteral("profile:") + profile.id.toString(QUuid::WithoutBraces).toLower()
-                             + QStringLiteral(":graph-refresh:") + kClientID);
+                             + QStringLiteral(":graph-refresh:") + kGraphTokenStoreClientID);
 }
 
 TEST_F(GraphTokenStoreTest, WithoutAStoredRefreshTokenNothingIsAdopted)

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Kind = GlobalHotKeys::Kind;
+using KeyboardSettingsStateKind = GlobalHotKeys::Kind;
 
 // Records what the state asks of the hot-key registry; refuses the kinds it
 // is told to.
@@ -26,7 +26,7 @@ public:
         std::function<void()> onPress;
     };
 
-    bool install(Kind kind, quint32 keyCode, quint32 modifiers, std::function<void()> onPress) override
+    bool install(KeyboardSettingsStateKind kind, quint32 keyCode, quint32 modifiers, std::function<void()> onPress) override
     {
         ++installCount;
         registered.remove(kind);
@@ -35,15 +35,15 @@ public:
         registered.insert(kind, Registration{keyCode, modifiers, std::move(onPress)});
         return true;
     }
-    void unregister(Kind kind) override { registered.remove(kind); }
+    void unregister(KeyboardSettingsStateKind kind) override { registered.remove(kind); }
     void unregisterAll() override
     {
         ++unregisterAllCount;
         registered.clear();
     }
 
-    QMap<Kind, Registration> registered;
-    QSet<Kind> refused;
+    QMap<KeyboardSettingsStateKind, Registration> registered;
+    QSet<KeyboardSettingsStateKind> refused;
     int installCount = 0;
     int unregisterAllCount = 0;
 };
@@ -78,11 +78,11 @@ TEST_F(KeyboardSettingsStateTest, FreshSettingsRegisterTheBuiltInCombinations)
 
     enableNotepad();
     keyboard().applyGlobalCaptureHotKeys();
-    ASSERT_TRUE(hotKeys->registered.contains(Kind::log));
-    ASSERT_TRUE(hotKeys->registered.contains(Kind::ask));
-    EXPECT_EQ(hotKeys->registered[Kind::log].keyCode, 37u);
-    EXPECT_EQ(hotKeys->registered[Kind::ask].keyCode, 0u);
-    EXPECT_EQ(hotKeys->registered[Kind::ask].modifiers, 0x1800u);
+    ASSERT_TRUE(hotKeys->registered.contains(KeyboardSettingsStateKind::log));
+    ASSERT_TRUE(hotKeys->registered.contains(KeyboardSettingsStateKind::ask));
+    EXPECT_EQ(hotKeys->registered[KeyboardSettingsStateKind::log].keyCode, 37u);
+    EXPECT_EQ(hotKeys->registered[KeyboardSettingsStateKind::ask].keyCode, 0u);
+    EXPECT_EQ(hotKeys->registered[KeyboardSettingsStateKind::ask].modifiers, 0x1800u);
     EXPECT_TRUE(keyboard().globalCaptureAvailable.get());
     EXPECT_TRUE(keyboard().globalAskCaptureAvailable.get());
 }
@@ -90,15 +90,15 @@ TEST_F(KeyboardSettingsStateTest, FreshSettingsRegisterTheBuiltInCombinations)
 TEST_F(KeyboardSettingsStateTest, LogIsWantedOnlyWithTheNotepadAddon)
 {
     keyboard().applyGlobalCaptureHotKeys();
-    EXPECT_FALSE(hotKeys->registered.contains(Kind::log));
+    EXPECT_FALSE(hotKeys->registered.contains(KeyboardSettingsStateKind::log));
     EXPECT_TRUE(keyboard().globalCaptureAvailable.get());
-    EXPECT_TRUE(hotKeys->registered.contains(Kind::ask));
+    EXPECT_TRUE(hotKeys->registered.contains(KeyboardSettingsStateKind::ask));
 }
 
 TEST_F(KeyboardSettingsStateTest, RefusedAndDuplicateKeysAreReportedUnavailable)
 {
     enableNotepad();
-    hotKeys->refused.insert(Kind::log);
+    hotKeys->refused.insert(KeyboardSettingsStateKind::log);
     keyboard().applyGlobalCaptureHotKeys();
     EXPECT_FALSE(keyboard().globalCaptureAvailable.get());
     EXPECT_TRUE(keyboard().globalAskCaptureAvailable.get());
@@ -112,14 +112,14 @@ TEST_F(KeyboardSettingsStateTest, RefusedAndDuplicateKeysAreReportedUnavailable)
     keyboard().applyGlobalCaptureHotKeys();
     EXPECT_TRUE(keyboard().globalCaptureAvailable.get());
     EXPECT_FALSE(keyboard().globalAskCaptureAvailable.get());
-    EXPECT_TRUE(hotKeys->registered.contains(Kind::log));
-    EXPECT_FALSE(hotKeys->registered.contains(Kind::ask));
+    EXPECT_TRUE(hotKeys->registered.contains(KeyboardSettingsStateKind::log));
+    EXPECT_FALSE(hotKeys->registered.contains(KeyboardSettingsStateKind::ask));
 }
 
 TEST_F(KeyboardSettingsStateTest, TheSwitchReappliesTheKeysUnlessBindingsAreBeingUpdated)
 {
     enableNotepad();
-    hotKeys->refused.insert(Kind::ask);
+    hotKeys->refused.insert(KeyboardSettingsStateKind::ask);
     keyboard().applyGlobalCaptureHotKeys();
     ASSERT_FALSE(keyboard().globalAskCaptureAvailable.get());
 
@@ -152,11 +152,11 @@ TEST_F(KeyboardSettingsStateTest, BindingsAreStoredAsJsonDataAndAbsentRemovesThe
     ASSERT_TRUE(stored);
     EXPECT_EQ(QJsonDocument::fromJson(*stored).object(),
               (QJsonObject{{"keyCode", 40}, {"carbonModifiers", 0x1800}, {"display", "Meta+Alt+K"}}));
-    EXPECT_EQ(hotKeys->registered[Kind::ask].keyCode, 40u) << "a new binding is applied at once";
+    EXPECT_EQ(hotKeys->registered[KeyboardSettingsStateKind::ask].keyCode, 40u) << "a new binding is applied at once";
 
     keyboard().globalAskCaptureBinding.set(std::nullopt);
     EXPECT_FALSE(standardSuite().contains("globalAskCaptureBinding"));
-    EXPECT_EQ(hotKeys->registered[Kind::ask].keyCode, 0u) << "back to the built-in combination";
+    EXPECT_EQ(hotKeys->registered[KeyboardSettingsStateKind::ask].keyCode, 0u) << "back to the built-in combination";
 }
 
 TEST_F(KeyboardSettingsStateTest, ClearingEveryShortcutRemovesTheKey)
@@ -173,18 +173,18 @@ TEST_F(KeyboardSettingsStateTest, ClearingEveryShortcutRemovesTheKey)
 
 TEST_F(KeyboardSettingsStateTest, APressReachesTheStateOnlyWhileItExists)
 {
-    QList<Kind> pressed;
-    keyboard().onCapturePressed = [&pressed](Kind kind) { pressed.append(kind); };
+    QList<KeyboardSettingsStateKind> pressed;
+    keyboard().onCapturePressed = [&pressed](KeyboardSettingsStateKind kind) { pressed.append(kind); };
     keyboard().applyGlobalCaptureHotKeys();
-    ASSERT_TRUE(hotKeys->registered.contains(Kind::ask));
-    const std::function<void()> press = hotKeys->registered[Kind::ask].onPress;
+    ASSERT_TRUE(hotKeys->registered.contains(KeyboardSettingsStateKind::ask));
+    const std::function<void()> press = hotKeys->registered[KeyboardSettingsStateKind::ask].onPress;
 
     press();
-    EXPECT_EQ(pressed, QList<Kind>{Kind::ask});
+    EXPECT_EQ(pressed, QList<KeyboardSettingsStateKind>{KeyboardSettingsStateKind::ask});
 
     state.reset(); // an account switch drops the state; the registry lives on
     press();
-    EXPECT_EQ(pressed, QList<Kind>{Kind::ask});
+    EXPECT_EQ(pressed, QList<KeyboardSettingsStateKind>{KeyboardSettingsStateKind::ask});
 }
 
 TEST_F(KeyboardSettingsStateTest, KeysTakenByShortcutsOrCtrlAloneAreLeftUnregistered)
@@ -218,8 +218,8 @@ TEST_F(KeyboardSettingsStateTest, KeysTakenByShortcutsOrCtrlAloneAreLeftUnregist
         keyboard().applyGlobalCaptureHotKeys();
         EXPECT_EQ(keyboard().globalCaptureAvailable.get(), testCase.logAvailable) << testCase.name;
         EXPECT_EQ(keyboard().globalAskCaptureAvailable.get(), testCase.askAvailable) << testCase.name;
-        EXPECT_EQ(hotKeys->registered.contains(Kind::log), testCase.logAvailable) << testCase.name;
-        EXPECT_EQ(hotKeys->registered.contains(Kind::ask), testCase.askAvailable) << testCase.name;
+        EXPECT_EQ(hotKeys->registered.contains(KeyboardSettingsStateKind::log), testCase.logAvailable) << testCase.name;
+        EXPECT_EQ(hotKeys->registered.contains(KeyboardSettingsStateKind::ask), testCase.askAvailable) << testCase.name;
     }
 }
 
@@ -229,23 +229,23 @@ TEST_F(KeyboardSettingsStateTest, ANewCaptureBindingMustPassEveryRule)
     const struct
     {
         GlobalCaptureBinding binding;
-        Kind kind;
+        KeyboardSettingsStateKind kind;
         const char *message;
     } cases[] = {
-        {{3, 0x1800, "Meta+Alt+F"}, Kind::ask, nullptr},
-        {{37, 0x1800, "Meta+Alt+L"}, Kind::ask, "Meta+Alt+L is already used for Log capture."},
-        {{0, 0x1800, "Meta+Alt+A"}, Kind::log, "Meta+Alt+A is already used for Ask capture."},
-        {{34, 0x900, "Ctrl+Alt+I"}, Kind::ask, "Ctrl+Alt+I is reserved by the app or the desktop."},
-        {{45, 0x300, "Ctrl+Shift+N"}, Kind::log, "Ctrl+Shift+N is already used by \u201CAdd to notebook\u201D."},
-        {{37, 0x100, "Ctrl+L"}, Kind::log,
+        {{3, 0x1800, "Meta+Alt+F"}, KeyboardSettingsStateKind::ask, nullptr},
+        {{37, 0x1800, "Meta+Alt+L"}, KeyboardSettingsStateKind::ask, "Meta+Alt+L is already used for Log capture."},
+        {{0, 0x1800, "Meta+Alt+A"}, KeyboardSettingsStateKind::log, "Meta+Alt+A is already used for Ask capture."},
+        {{34, 0x900, "Ctrl+Alt+I"}, KeyboardSettingsStateKind::ask, "Ctrl+Alt+I is reserved by the app or the desktop."},
+        {{45, 0x300, "Ctrl+Shift+N"}, KeyboardSettingsStateKind::log, "Ctrl+Shift+N is already used by \u201CAdd to notebook\u201D."},
+        {{37, 0x100, "Ctrl+L"}, KeyboardSettingsStateKind::log,
          "Use the confirmed \u201CUse Ctrl+L / Ctrl+A\u201D action for command-only shortcuts."},
-        {{0, 0x100, "Ctrl+A"}, Kind::log, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
-        {{11, 0x100, "Ctrl+B"}, Kind::ask, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
-        {{37, 0x500, "Ctrl+L"}, Kind::log, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
+        {{0, 0x100, "Ctrl+A"}, KeyboardSettingsStateKind::log, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
+        {{11, 0x100, "Ctrl+B"}, KeyboardSettingsStateKind::ask, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
+        {{37, 0x500, "Ctrl+L"}, KeyboardSettingsStateKind::log, "System-wide shortcuts need at least two modifier keys (for example Meta+Alt)."},
     };
     for (const auto &testCase : cases) {
         const std::optional<QString> message = keyboard().commitGlobalCaptureBinding(testCase.binding, testCase.kind);
-        auto &property = testCase.kind == Kind::log ? keyboard().globalCaptureBinding : keyboard().globalAskCaptureBinding;
+        auto &property = testCase.kind == KeyboardSettingsStateKind::log ? keyboard().globalCaptureBinding : keyboard().globalAskCaptureBinding;
         if (!testCase.message) {
             EXPECT_EQ(message, std::nullopt) << testCase.binding.display.toStdString();
             EXPECT_EQ(property.get(), testCase.binding);
@@ -262,23 +262,23 @@ TEST_F(KeyboardSettingsStateTest, ABindingTheDesktopRefusesIsTakenBack)
 {
     enableNotepad();
     const GlobalCaptureBinding controlOptionF{3, 0x1800, "Meta+Alt+F"};
-    ASSERT_EQ(keyboard().commitGlobalCaptureBinding(controlOptionF, Kind::ask), std::nullopt);
+    ASSERT_EQ(keyboard().commitGlobalCaptureBinding(controlOptionF, KeyboardSettingsStateKind::ask), std::nullopt);
 
-    hotKeys->refused.insert(Kind::ask);
-    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(kControlOptionK, Kind::ask),
+    hotKeys->refused.insert(KeyboardSettingsStateKind::ask);
+    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(kControlOptionK, KeyboardSettingsStateKind::ask),
               QStringLiteral("The desktop refused Meta+Alt+K \u2014 another app may already use it."));
     EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), controlOptionF);
     EXPECT_EQ(StoredBindings::loadGlobalAskCaptureBinding(standardSuite()), controlOptionF);
 
     // Back to the built-in keys, refused: the stored binding returns and the
     // message names the built-in keys.
-    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(std::nullopt, Kind::ask),
+    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(std::nullopt, KeyboardSettingsStateKind::ask),
               QStringLiteral("The desktop refused Meta+Alt+A \u2014 another app may already use it."));
     EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), controlOptionF);
 
     // Switched off, nothing is registered and so nothing can be refused.
     keyboard().globalCaptureEnabled.set(false);
-    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(std::nullopt, Kind::ask), std::nullopt);
+    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(std::nullopt, KeyboardSettingsStateKind::ask), std::nullopt);
     EXPECT_FALSE(standardSuite().contains("globalAskCaptureBinding"));
 }
 
@@ -286,17 +286,17 @@ TEST_F(KeyboardSettingsStateTest, TheCommandOnlyPairIsRefusedWhileCaptureIsOn)
 {
     enableNotepad();
     keyboard().applyGlobalCaptureHotKeys();
-    const QMap<Kind, QString> messages = keyboard().installCommandQuickCaptureBindings();
-    EXPECT_EQ(messages, (QMap<Kind, QString>{
-                            {Kind::log, "The desktop refused Ctrl+L \u2014 another app may already use it."},
-                            {Kind::ask, "The desktop refused Ctrl+A \u2014 another app may already use it."},
+    const QMap<KeyboardSettingsStateKind, QString> messages = keyboard().installCommandQuickCaptureBindings();
+    EXPECT_EQ(messages, (QMap<KeyboardSettingsStateKind, QString>{
+                            {KeyboardSettingsStateKind::log, "The desktop refused Ctrl+L \u2014 another app may already use it."},
+                            {KeyboardSettingsStateKind::ask, "The desktop refused Ctrl+A \u2014 another app may already use it."},
                         }));
     EXPECT_EQ(keyboard().globalCaptureBinding.get(), std::nullopt);
     EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), std::nullopt);
     EXPECT_FALSE(standardSuite().contains("globalCaptureBinding"));
     EXPECT_TRUE(keyboard().globalCaptureAvailable.get()) << "the built-in keys are registered again";
     EXPECT_TRUE(keyboard().globalAskCaptureAvailable.get());
-    EXPECT_EQ(hotKeys->registered[Kind::log].modifiers, 0x1800u);
+    EXPECT_EQ(hotKeys->registered[KeyboardSettingsStateKind::log].modifiers, 0x1800u);
 
     // Switched off the pair is only stored; it would not be registered later.
     keyboard().globalCaptureEnabled.set(false);
@@ -304,7 +304,7 @@ TEST_F(KeyboardSettingsStateTest, TheCommandOnlyPairIsRefusedWhileCaptureIsOn)
     EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), GlobalCaptureBinding::commandOnlyAsk());
     keyboard().globalCaptureEnabled.set(true);
     EXPECT_FALSE(keyboard().globalAskCaptureAvailable.get());
-    EXPECT_FALSE(hotKeys->registered.contains(Kind::ask));
+    EXPECT_FALSE(hotKeys->registered.contains(KeyboardSettingsStateKind::ask));
 }
 
 TEST_F(KeyboardSettingsStateTest, ADesktopWithoutKeyGrabsSaysSo)
@@ -314,10 +314,10 @@ TEST_F(KeyboardSettingsStateTest, ADesktopWithoutKeyGrabsSaysSo)
     EXPECT_FALSE(keyboard().globalCaptureSupported());
     keyboard().applyGlobalCaptureHotKeys();
     EXPECT_FALSE(keyboard().globalCaptureAvailable.get());
-    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(kControlOptionK, Kind::ask),
+    EXPECT_EQ(keyboard().commitGlobalCaptureBinding(kControlOptionK, KeyboardSettingsStateKind::ask),
               KeyboardSettingsState::globalCaptureUnsupportedMessage());
     EXPECT_EQ(keyboard().globalAskCaptureBinding.get(), std::nullopt);
-    EXPECT_EQ(keyboard().installCommandQuickCaptureBindings().value(Kind::ask),
+    EXPECT_EQ(keyboard().installCommandQuickCaptureBindings().value(KeyboardSettingsStateKind::ask),
               KeyboardSettingsState::globalCaptureUnsupportedMessage());
 
     keyboard().setGlobalHotKeys(hotKeys);
@@ -331,15 +331,15 @@ TEST_F(KeyboardSettingsStateTest, TheNotepadsInstallationStateBringsLogAlong)
     lifecycle.installationStateDidLoad(*state, {false, false, false}); // unchanged: nothing to do
     EXPECT_EQ(hotKeys->installCount, 0);
     lifecycle.installationStateDidLoad(*state, {false, true, false});
-    EXPECT_TRUE(hotKeys->registered.contains(Kind::log));
+    EXPECT_TRUE(hotKeys->registered.contains(KeyboardSettingsStateKind::log));
 
     state->addons().enabledAddonIDs.set({});
     lifecycle.installationStateDidLoad(*state, {true, true, true}); // the first load applies anyway
-    EXPECT_FALSE(hotKeys->registered.contains(Kind::log));
+    EXPECT_FALSE(hotKeys->registered.contains(KeyboardSettingsStateKind::log));
 
     enableNotepad();
     lifecycle.resetAfterRestore(*state);
-    EXPECT_TRUE(hotKeys->registered.contains(Kind::log));
+    EXPECT_TRUE(hotKeys->registered.contains(KeyboardSettingsStateKind::log));
 }
 
 TEST(CaptureModifiers, KeyEventModifiersMapToTheStoredMask)

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kClientID = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const QString kMailClientFactoryClientID = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 const QString kOtherClientID = QStringLiteral("9a8b7c6d-1234-4abc-8def-0123456789ab");
 const QString kEndpoint = QStringLiteral("https://mail.example.org/EWS/Exchange.asmx");
 
@@ -47,7 +47,7 @@ protected:
     {
         profile = registry->create(QUuid::createUuid(), QStringLiteral("ada@graph.example.org"), QString(),
                                    QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
-                                   MailTransportKind::graph, kClientID, true);
+                                   MailTransportKind::graph, kMailClientFactoryClientID, true);
     }
 };
 
@@ -207,11 +207,11 @@ TEST_F(MailClientFactoryTest, AMicrosoft365AccountGetsOneGraphClientOnItsOwnToke
     EXPECT_EQ(graph->accountID(), profile.id);
     EXPECT_EQ(graph->username(), QStringLiteral("ada@graph.example.org"));
     ASSERT_TRUE(graph->tokenStore());
-    EXPECT_EQ(graph->tokenStore()->clientID(), kClientID);
+    EXPECT_EQ(graph->tokenStore()->clientID(), kMailClientFactoryClientID);
     EXPECT_EQ(graph->tokenStore()->profileID(), profile.id);
     EXPECT_EQ(graph->tokenStore()->storageMode(), state->credentialStorageMode());
     EXPECT_EQ(connection.cachedEWSSignature, QStringLiteral("graph\x1F") + profile.id.toString(QUuid::WithoutBraces).toUpper()
-                                                 + QStringLiteral("\x1F" "ada@graph.example.org\x1F") + kClientID);
+                                                 + QStringLiteral("\x1F" "ada@graph.example.org\x1F") + kMailClientFactoryClientID);
     EXPECT_TRUE(transports->ewsConfigurations.isEmpty());
 }
 
@@ -221,7 +221,7 @@ TEST_F(MailClientFactoryTest, ARetainedTokenStoreIsTakenOnlyForTheSameClientID)
     for (const bool matching : {true, false}) {
         SCOPED_TRACE(matching ? "matching" : "other client id");
         auto state = makeState();
-        const QString retainedID = matching ? kClientID : kOtherClientID;
+        const QString retainedID = matching ? kMailClientFactoryClientID : kOtherClientID;
         auto retained = std::make_shared<GraphTokenStore>(profile.id, state->credentialStorageMode(), retainedID,
                                                           storage.get(), clock);
         state->accountSwitching().retainedGraphTokenStore = RetainedGraphTokenStore{retainedID, retained};
@@ -229,7 +229,7 @@ TEST_F(MailClientFactoryTest, ARetainedTokenStoreIsTakenOnlyForTheSameClientID)
         state->accountConnection().makeClient();
         const std::shared_ptr<FakeGraphClient> graph = transports->graphClients.last();
         EXPECT_EQ(graph->tokenStore() == retained, matching);
-        EXPECT_EQ(graph->tokenStore()->clientID(), kClientID);
+        EXPECT_EQ(graph->tokenStore()->clientID(), kMailClientFactoryClientID);
         EXPECT_FALSE(state->accountSwitching().retainedGraphTokenStore.has_value());
     }
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kClientID = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const QString kMailConnectionTestClientID = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
 
 class MailConnectionTestTest : public AccountStateTest
 {
@@ -150,7 +150,7 @@ TEST_F(MailConnectionTestTest, TheMicrosoft365TestUsesTheAccountsClient)
 {
     profile = registry->create(QUuid::createUuid(), QStringLiteral("ada@graph.example.org"), QString(),
                                QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
-                               MailTransportKind::graph, kClientID, true);
+                               MailTransportKind::graph, kMailConnectionTestClientID, true);
     auto state = makeState();
     AccountConnectionState &connection = state->accountConnection();
     const std::shared_ptr<MailTransport> client = connection.makeClient();

@@ -5,14 +5,14 @@
 namespace {
 
 const QString kAccount = QStringLiteral("acct");
-const QString kServer = QStringLiteral("https://lab.example.org");
+const QString kProjectChatBindingsServer = QStringLiteral("https://lab.example.org");
 const QString kWorkspace = QStringLiteral("ws");
-const QString kGeneral = QStringLiteral("general-id");
+const QString kProjectChatBindingsGeneral = QStringLiteral("general-id");
 
 AddonResourceSource sharedProject(const QString &projectId, const QString &name = QStringLiteral("Project"))
 {
     return {QStringLiteral("projects"), QStringLiteral("teamProject"), projectId, name,
-            AddonResourceScope::lab(kServer, kWorkspace)};
+            AddonResourceScope::lab(kProjectChatBindingsServer, kWorkspace)};
 }
 
 AddonResourceSource privateGrant(const QString &grantId)
@@ -27,7 +27,7 @@ ProjectChatBinding binding(const QString &id, const AddonResourceSource &source,
     result.id = id;
     result.source = source;
     result.accountID = kAccount;
-    result.serverURL = kServer;
+    result.serverURL = kProjectChatBindingsServer;
     result.workspaceID = kWorkspace;
     result.memberID = QStringLiteral("me");
     result.channelID = channel;
@@ -79,7 +79,7 @@ TEST_F(ProjectChatBindingsTest, PreparingTheSameSourceTwiceKeepsTheFirstBinding)
     EXPECT_EQ(store->projectChatPrepareBinding(second), expected);
     EXPECT_EQ(count("SELECT COUNT(*) FROM addon_project_chat_bindings"), 1);
     EXPECT_EQ(value("SELECT source_key FROM addon_project_chat_bindings"),
-              QStringLiteral("2:v18:projects11:teamProject2:p13:lab23:%1%2:ws").arg(kServer).arg(kWorkspace.size()));
+              QStringLiteral("2:v18:projects11:teamProject2:p13:lab23:%1%2:ws").arg(kProjectChatBindingsServer).arg(kWorkspace.size()));
 }
 
 TEST_F(ProjectChatBindingsTest, BindingsOfAWorkspaceLeaveDetachedOnesOut)
@@ -91,23 +91,23 @@ TEST_F(ProjectChatBindingsTest, BindingsOfAWorkspaceLeaveDetachedOnesOut)
         store->projectChatPrepareBinding(each);
     exec("UPDATE addon_project_chat_bindings SET source_key = 'detached:' || id WHERE id = 'b3'");
 
-    QList<ProjectChatBinding> listed = store->projectChatBindings(kAccount, kServer, kWorkspace, std::nullopt);
+    QList<ProjectChatBinding> listed = store->projectChatBindings(kAccount, kProjectChatBindingsServer, kWorkspace, std::nullopt);
     std::sort(listed.begin(), listed.end(), [](const auto &l, const auto &r) { return l.id < r.id; });
     EXPECT_EQ(listed, (QList<ProjectChatBinding>{a, b}));
-    EXPECT_EQ(store->projectChatBindings(kAccount, kServer, kWorkspace, QStringLiteral("c2")),
+    EXPECT_EQ(store->projectChatBindings(kAccount, kProjectChatBindingsServer, kWorkspace, QStringLiteral("c2")),
               QList<ProjectChatBinding>{b});
-    EXPECT_TRUE(store->projectChatBindings(kAccount, kServer, QStringLiteral("other"), std::nullopt).isEmpty());
+    EXPECT_TRUE(store->projectChatBindings(kAccount, kProjectChatBindingsServer, QStringLiteral("other"), std::nullopt).isEmpty());
 
     // A saved step is what the next read sees.
     b.status = ProjectChatBinding::Status::pendingAccess;
     b.completedMemberIDs = {QStringLiteral("ann")};
     b.memberAccessVersions = QMap<QString, qint64>{{QStringLiteral("ann"), 3}};
     store->projectChatSaveBinding(b);
-    EXPECT_EQ(store->projectChatBindings(kAccount, kServer, kWorkspace, QStringLiteral("c2")),
+    EXPECT_EQ(store->projectChatBindings(kAccount, kProjectChatBindingsServer, kWorkspace, QStringLiteral("c2")),
               QList<ProjectChatBinding>{b});
 
     exec("UPDATE addon_project_chat_bindings SET payload = ? WHERE id = 'b1'", {QByteArray("{}")});
-    EXPECT_THROW(store->projectChatBindings(kAccount, kServer, kWorkspace, std::nullopt), DecodingError);
+    EXPECT_THROW(store->projectChatBindings(kAccount, kProjectChatBindingsServer, kWorkspace, std::nullopt), DecodingError);
 }
 
 TEST_F(ProjectChatBindingsTest, OperationStateFollowsTheOutbox)
@@ -142,15 +142,15 @@ TEST_F(ProjectChatBindingsTest, TheLinkMessageIsQueuedOnlyOnce)
     const QByteArray payload = envelope(QStringLiteral("chatMessage"), link.id, QStringLiteral("create"), stamp(1),
                                         {{QStringLiteral("channelId"), QStringLiteral("c1")},
                                          {QStringLiteral("body"), link.body}});
-    store->projectChatEnqueueLink(link, payload, kGeneral);
+    store->projectChatEnqueueLink(link, payload, kProjectChatBindingsGeneral);
     EXPECT_EQ(value("SELECT op_id || '|' || entity_id FROM team_outbox"), "link-1|link-1");
 
     // Already stored, queued, pushed or discarded: nothing more.
     exec("DELETE FROM team_outbox");
-    store->projectChatEnqueueLink(link, payload, kGeneral);
+    store->projectChatEnqueueLink(link, payload, kProjectChatBindingsGeneral);
     exec("DELETE FROM team_chat_messages");
     exec("INSERT INTO addon_project_chat_discarded_operations (op_id) VALUES ('link-1')");
-    store->projectChatEnqueueLink(link, payload, kGeneral);
+    store->projectChatEnqueueLink(link, payload, kProjectChatBindingsGeneral);
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_outbox"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_chat_messages"), 0);
 }

@@ -537,7 +537,7 @@ TEST_F(StoreSchemaAttentionTest, AppliedPulledRecordsWriteNothingBack)
 
 // ---------------------------------------------------------------- classifier revisions
 
-struct RevisionCase
+struct StoreSchemaRevisionCase
 {
     const char *name;
     const char *change;
@@ -545,7 +545,7 @@ struct RevisionCase
     bool actionChanges;
 };
 
-const RevisionCase revisionCases[] = {
+const StoreSchemaRevisionCase revisionCases[] = {
     {"spam example added", "INSERT INTO spam_training (item_id, label, text) VALUES ('x', 'ham', 'hi')",
      true, false},
     {"action example added",
@@ -566,18 +566,18 @@ const RevisionCase revisionCases[] = {
      false},
 };
 
-void PrintTo(const RevisionCase &c, std::ostream *out)
+void PrintTo(const StoreSchemaRevisionCase &c, std::ostream *out)
 {
     *out << c.name;
 }
 
 class StoreSchemaRevisionTest : public StoreSchemaTest,
-                                public ::testing::WithParamInterface<RevisionCase>
+                                public ::testing::WithParamInterface<StoreSchemaRevisionCase>
 {};
 
 TEST_P(StoreSchemaRevisionTest, BumpsOnlyTheClassifierWhoseExamplesDiffer)
 {
-    const RevisionCase &c = GetParam();
+    const StoreSchemaRevisionCase &c = GetParam();
     ASSERT_EQ(db->exec(StoreSchema::script()), QString());
     ASSERT_EQ(db->exec("INSERT INTO spam_training (item_id, label, text) VALUES ('a', 'spam', 'body');"
                        "INSERT INTO action_training (item_id, label, text) "
@@ -598,6 +598,6 @@ TEST_P(StoreSchemaRevisionTest, BumpsOnlyTheClassifierWhoseExamplesDiffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schema, StoreSchemaRevisionTest, ::testing::ValuesIn(revisionCases),
-                         caseName<RevisionCase>);
+                         caseName<StoreSchemaRevisionCase>);
 
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-using Kind = SyncChangeKind;
+using SyncPageKind = SyncChangeKind;
 
 class SyncPageTest : public MailSyncTest
 {
@@ -18,7 +18,7 @@ protected:
     // A message as an earlier page stored it, with local state on it.
     void storeAnalysedMessage(const QString &itemId)
     {
-        SyncChange first = change(Kind::create, itemId, QStringLiteral("ck-1"));
+        SyncChange first = change(SyncPageKind::create, itemId, QStringLiteral("ck-1"));
         first.conversationId = QStringLiteral("conv-1");
         first.internetMessageId = QStringLiteral("<m1@example.org>");
         first.quorvexOperationId = QStringLiteral("op-1");
@@ -54,17 +54,17 @@ TEST_F(SyncPageTest, AFailureAnywhereInAPageLeavesThePreviousRowsAndState)
         SCOPED_TRACE(c.name);
         exec("DELETE FROM emails");
         exec("DELETE FROM pending_sync_deletes");
-        SyncChange kept = change(Kind::create, QStringLiteral("kept"));
-        store->applySyncPage({change(Kind::create, QStringLiteral("old")), kept}, std::nullopt,
+        SyncChange kept = change(SyncPageKind::create, QStringLiteral("kept"));
+        store->applySyncPage({change(SyncPageKind::create, QStringLiteral("old")), kept}, std::nullopt,
                              QStringLiteral("inbox"), false, QStringLiteral("s1"), true);
         const QString before = table("SELECT item_id, subject, change_key FROM emails ORDER BY item_id");
 
         exec(c.trigger);
-        SyncChange renamed = change(Kind::update, QStringLiteral("kept"), QStringLiteral("ck-2"));
+        SyncChange renamed = change(SyncPageKind::update, QStringLiteral("kept"), QStringLiteral("ck-2"));
         renamed.subject = QStringLiteral("Renamed");
-        const QList<SyncChange> page{change(Kind::create, QStringLiteral("new")), renamed,
-                                     change(Kind::delete_, QStringLiteral("old")),
-                                     change(Kind::create, QStringLiteral("poison"))};
+        const QList<SyncChange> page{change(SyncPageKind::create, QStringLiteral("new")), renamed,
+                                     change(SyncPageKind::delete_, QStringLiteral("old")),
+                                     change(SyncPageKind::create, QStringLiteral("poison"))};
         EXPECT_EQ(storeErrorOf([&] {
                       store->applySyncPage(page, std::nullopt, QStringLiteral("inbox"), false, QStringLiteral("s2"),
                                            true);
@@ -80,9 +80,9 @@ TEST_F(SyncPageTest, AFailureAnywhereInAPageLeavesThePreviousRowsAndState)
 
 TEST_F(SyncPageTest, ThePageStateAdvancesOnlyWhenAsked)
 {
-    store->applySyncPage({change(Kind::create, QStringLiteral("a"))}, std::nullopt, QStringLiteral("inbox"), false,
+    store->applySyncPage({change(SyncPageKind::create, QStringLiteral("a"))}, std::nullopt, QStringLiteral("inbox"), false,
                          QStringLiteral("s1"), true);
-    store->applySyncPage({change(Kind::create, QStringLiteral("b"))}, std::nullopt, QStringLiteral("inbox"), false,
+    store->applySyncPage({change(SyncPageKind::create, QStringLiteral("b"))}, std::nullopt, QStringLiteral("inbox"), false,
                          QStringLiteral("s2"), false);
     EXPECT_EQ(store->syncState(QStringLiteral("inbox")), QStringLiteral("s1"));
     EXPECT_EQ(store->syncState(QStringLiteral("sentitems")), std::nullopt);
@@ -99,7 +99,7 @@ TEST_F(SyncPageTest, SavingAStateFinalizesARecordedArchiveOwnerOnly)
     EXPECT_EQ(value("SELECT value FROM app_metadata WHERE key = 'archive_owner_finalized'"), QStringLiteral("1"));
 }
 
-struct RevisionCase
+struct SyncPageRevisionCase
 {
     const char *name;
     const char *changeKey;
@@ -111,12 +111,12 @@ struct RevisionCase
 
 TEST_F(SyncPageTest, ANewRevisionReturnsTheMessageToAnalysisAndDropsItsEmbedding)
 {
-    const RevisionCase cases[] = {
+    const SyncPageRevisionCase cases[] = {
         {"same revision", "ck-1", "", "processed", 1, true},
         {"new revision", "ck-2", "", "pending", 0, false},
         {"new revision with conversation", "ck-2", "conv-2", "pending", 0, false},
     };
-    for (const RevisionCase &c : cases) {
+    for (const SyncPageRevisionCase &c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM emails");
         exec("DELETE FROM embeddings");
@@ -124,7 +124,7 @@ TEST_F(SyncPageTest, ANewRevisionReturnsTheMessageToAnalysisAndDropsItsEmbedding
         exec("UPDATE emails SET conversation_id_checked_at = 5");
         clock->advance(std::chrono::minutes(1));
 
-        SyncChange update = change(Kind::update, QStringLiteral("m"), QString::fromUtf8(c.changeKey));
+        SyncChange update = change(SyncPageKind::update, QStringLiteral("m"), QString::fromUtf8(c.changeKey));
         update.conversationId = QString::fromUtf8(c.conversationId);
         const EmailStore::SyncPageResult result = apply({update});
         EXPECT_EQ(result.changed, QStringList{QStringLiteral("m")});
@@ -141,7 +141,7 @@ TEST_F(SyncPageTest, ANewRevisionReturnsTheMessageToAnalysisAndDropsItsEmbedding
 TEST_F(SyncPageTest, ASynchronisedUpdateTakesOnlyTheServersViewOfTheMessage)
 {
     storeAnalysedMessage(QStringLiteral("m"));
-    SyncChange update = change(Kind::update, QStringLiteral("m"), QStringLiteral("ck-2"));
+    SyncChange update = change(SyncPageKind::update, QStringLiteral("m"), QStringLiteral("ck-2"));
     update.subject = QStringLiteral("Quarterly figures");
     update.fromEmail = QStringLiteral("bob@example.org");
     update.isRead = true;
@@ -175,12 +175,12 @@ TEST_F(SyncPageTest, ASynchronisedUpdateTakesOnlyTheServersViewOfTheMessage)
 TEST_F(SyncPageTest, OutgoingPagesDateMailBySentTimeAndMarkTheirOutgoingRowSent)
 {
     const QDateTime sent(QDate(2026, 2, 27), QTime(7, 30), Qt::UTC);
-    SyncChange withSentTime = change(Kind::create, QStringLiteral("s1"));
+    SyncChange withSentTime = change(SyncPageKind::create, QStringLiteral("s1"));
     withSentTime.dateSent = sent;
     withSentTime.quorvexOperationId = QStringLiteral("op-1");
     exec("INSERT INTO outgoing_messages (operation_id, reference_item_id, status, created_at, updated_at) "
          "VALUES ('op-1', 'ref', 'sending', 1, 1)");
-    store->applySyncPage({withSentTime, change(Kind::create, QStringLiteral("s2"))}, std::nullopt,
+    store->applySyncPage({withSentTime, change(SyncPageKind::create, QStringLiteral("s2"))}, std::nullopt,
                          QStringLiteral("sentitems"), true, QStringLiteral("state"), true);
 
     EXPECT_EQ(table("SELECT item_id, date_received, is_outgoing FROM emails ORDER BY item_id"),
@@ -195,16 +195,16 @@ TEST_F(SyncPageTest, TheCutoffSkipsOnlyOlderWrites)
     storeAnalysedMessage(QStringLiteral("old-read"));
     addEmail(QStringLiteral("gone"));
     const QDateTime cutoff(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC);
-    SyncChange tooOld = change(Kind::create, QStringLiteral("too-old"));
+    SyncChange tooOld = change(SyncPageKind::create, QStringLiteral("too-old"));
     tooOld.dateReceived = cutoff.addSecs(-1);
-    SyncChange undated = change(Kind::create, QStringLiteral("undated"));
+    SyncChange undated = change(SyncPageKind::create, QStringLiteral("undated"));
     undated.dateReceived.reset();
-    SyncChange read = change(Kind::readFlagChange, QStringLiteral("old-read"));
+    SyncChange read = change(SyncPageKind::readFlagChange, QStringLiteral("old-read"));
     read.isRead = true;
     read.dateReceived = cutoff.addDays(-30);
 
     const EmailStore::SyncPageResult result =
-        apply({tooOld, undated, read, change(Kind::delete_, QStringLiteral("gone"))}, QStringLiteral("inbox"), cutoff);
+        apply({tooOld, undated, read, change(SyncPageKind::delete_, QStringLiteral("gone"))}, QStringLiteral("inbox"), cutoff);
     EXPECT_EQ(result, (EmailStore::SyncPageResult{{QStringLiteral("undated")}, {QStringLiteral("undated")},
                                                   {QStringLiteral("gone")}}));
     EXPECT_EQ(table("SELECT item_id, date_received, is_read FROM emails ORDER BY item_id"),
@@ -218,9 +218,9 @@ TEST_F(SyncPageTest, OnlyNewMessagesCountAsCreated)
 {
     addEmail(QStringLiteral("known"));
     const EmailStore::SyncPageResult result =
-        apply({change(Kind::upsert, QStringLiteral("known")), change(Kind::upsert, QStringLiteral("fresh")),
-               change(Kind::update, QStringLiteral("unseen")), change(Kind::create, QStringLiteral("new")),
-               change(Kind::upsert, QStringLiteral("fresh"))});
+        apply({change(SyncPageKind::upsert, QStringLiteral("known")), change(SyncPageKind::upsert, QStringLiteral("fresh")),
+               change(SyncPageKind::update, QStringLiteral("unseen")), change(SyncPageKind::create, QStringLiteral("new")),
+               change(SyncPageKind::upsert, QStringLiteral("fresh"))});
     EXPECT_EQ(result.changed, (QStringList{"known", "fresh", "unseen", "new", "fresh"}));
     EXPECT_EQ(result.created, (QStringList{"fresh", "new"}));
 }
@@ -229,13 +229,13 @@ TEST_F(SyncPageTest, DeletionsAreQueuedFromTheRowOnlyWhileItIsInTheReportingFold
 {
     addEmail(QStringLiteral("in-inbox"), QString(), QStringLiteral("<a@example.org>"));
     EmailStore::SyncPageResult result =
-        apply({change(Kind::delete_, QStringLiteral("in-inbox"))}, QStringLiteral("folder:other"));
+        apply({change(SyncPageKind::delete_, QStringLiteral("in-inbox"))}, QStringLiteral("folder:other"));
     EXPECT_EQ(result.deleted, QStringList{QStringLiteral("in-inbox")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM pending_sync_deletes"), 0);
 
-    apply({change(Kind::delete_, QStringLiteral("in-inbox"))});
+    apply({change(SyncPageKind::delete_, QStringLiteral("in-inbox"))});
     clock->advance(std::chrono::minutes(10));
-    apply({change(Kind::delete_, QStringLiteral("in-inbox"))});
+    apply({change(SyncPageKind::delete_, QStringLiteral("in-inbox"))});
     EXPECT_EQ(table("SELECT item_id, folder, internet_message_id, subject, from_email, date_received, queued_at "
                     "FROM pending_sync_deletes"),
               QStringLiteral("in-inbox|inbox|<a@example.org>|Subject of in-inbox|ann@example.org|%1|%2")
@@ -250,7 +250,7 @@ TEST_F(SyncPageTest, ASnapshotSettlesTheFoldersQueueAgainstTheServersList)
     for (const char *id : {"listed", "vanished", "queued-but-listed"})
         addEmail(QString::fromUtf8(id), QStringLiteral("folder:f"));
     addEmail(QStringLiteral("other-folder"));
-    store->applySyncPage({change(Kind::delete_, QStringLiteral("queued-but-listed"))}, std::nullopt,
+    store->applySyncPage({change(SyncPageKind::delete_, QStringLiteral("queued-but-listed"))}, std::nullopt,
                          QStringLiteral("folder:f"), false, QStringLiteral("s1"), false);
 
     const QSet<QString> snapshot{QStringLiteral("listed"), QStringLiteral("queued-but-listed")};
@@ -275,9 +275,9 @@ TEST_F(SyncPageTest, AMessageWithoutAttachmentsLosesItsAttachmentRows)
         exec("INSERT INTO mail_attachment_index (email_id, change_key, indexed_at) VALUES (?, 'ck-1', 1)",
              {QString::fromUtf8(id)});
     }
-    SyncChange some = change(Kind::update, QStringLiteral("some"));
+    SyncChange some = change(SyncPageKind::update, QStringLiteral("some"));
     some.hasAttachments = true;
-    apply({change(Kind::update, QStringLiteral("none")), some});
+    apply({change(SyncPageKind::update, QStringLiteral("none")), some});
     EXPECT_EQ(table("SELECT email_id FROM mail_attachments"), QStringLiteral("some"));
     EXPECT_EQ(table("SELECT email_id FROM mail_attachment_index"), QStringLiteral("some"));
 }
@@ -310,7 +310,7 @@ TEST_F(SyncPageTest, DeletingAMessageKeepsEveryTaskTheUserTouched)
     exec("INSERT INTO mail_attachments (id, email_id) VALUES ('a', 'm')");
     exec("INSERT INTO mail_attachment_index (email_id, change_key, indexed_at) VALUES ('m', 'ck-1', 1)");
     exec("INSERT INTO event_email_links (event_id, email_id, created_at, updated_at) VALUES ('ev', 'm', 1, 1)");
-    apply({change(Kind::delete_, QStringLiteral("m"))});
+    apply({change(SyncPageKind::delete_, QStringLiteral("m"))});
 
     store->deleteEmail(QStringLiteral("m"));
     EXPECT_EQ(table("SELECT id, email_id FROM todos ORDER BY id"),

@@ -4,7 +4,7 @@
 
 namespace {
 
-using Kind = TodoProjectLink::Kind;
+using TaskLinksKind = TodoProjectLink::Kind;
 
 class TaskLinksTest : public TaskStoreTest
 {
@@ -52,41 +52,41 @@ TEST_P(ProjectLinkValidationTest, RefusesLinksThatMayNotBeSetAndStoresTheOthers)
     }
 }
 
-const QString kServer = QStringLiteral("https://lab.example.org");
+const QString kTaskLinksServer = QStringLiteral("https://lab.example.org");
 
 INSTANTIATE_TEST_SUITE_P(
     Links, ProjectLinkValidationTest,
     ::testing::Values(
-        LinkCase{"NoneEmpty", {Kind::none, "", "", ""}, false, ""},
-        LinkCase{"NoneWithId", {Kind::none, "G-1", "", ""}, false, "Invalid project relationship"},
-        LinkCase{"GrantExists", {Kind::privateGrant, "G-1", "", ""}, false, ""},
-        LinkCase{"GrantMissing", {Kind::privateGrant, "G-9", "", ""}, false, "Choose an available private project"},
-        LinkCase{"GrantWithServer", {Kind::privateGrant, "G-1", kServer, ""}, true,
+        LinkCase{"NoneEmpty", {TaskLinksKind::none, "", "", ""}, false, ""},
+        LinkCase{"NoneWithId", {TaskLinksKind::none, "G-1", "", ""}, false, "Invalid project relationship"},
+        LinkCase{"GrantExists", {TaskLinksKind::privateGrant, "G-1", "", ""}, false, ""},
+        LinkCase{"GrantMissing", {TaskLinksKind::privateGrant, "G-9", "", ""}, false, "Choose an available private project"},
+        LinkCase{"GrantWithServer", {TaskLinksKind::privateGrant, "G-1", kTaskLinksServer, ""}, true,
                  "Choose an available private project"},
-        LinkCase{"SharedLive", {Kind::sharedProject, "P-live", kServer, "W1"}, true, ""},
-        LinkCase{"SharedUnbound", {Kind::sharedProject, "P-live", kServer, "W1"}, false,
+        LinkCase{"SharedLive", {TaskLinksKind::sharedProject, "P-live", kTaskLinksServer, "W1"}, true, ""},
+        LinkCase{"SharedUnbound", {TaskLinksKind::sharedProject, "P-live", kTaskLinksServer, "W1"}, false,
                  "Choose an available project in the current lab"},
-        LinkCase{"SharedOtherWorkspace", {Kind::sharedProject, "P-live", kServer, "W2"}, true,
+        LinkCase{"SharedOtherWorkspace", {TaskLinksKind::sharedProject, "P-live", kTaskLinksServer, "W2"}, true,
                  "Choose an available project in the current lab"},
-        LinkCase{"SharedRemoved", {Kind::sharedProject, "P-removed", kServer, "W1"}, true,
+        LinkCase{"SharedRemoved", {TaskLinksKind::sharedProject, "P-removed", kTaskLinksServer, "W1"}, true,
                  "Choose an available project in the current lab"},
-        LinkCase{"SharedUnknown", {Kind::sharedProject, "P-none", kServer, "W1"}, true,
+        LinkCase{"SharedUnknown", {TaskLinksKind::sharedProject, "P-none", kTaskLinksServer, "W1"}, true,
                  "Choose an available project in the current lab"},
-        LinkCase{"Unavailable", {Kind::unavailable, "", "", ""}, false, "Choose an available project"}),
+        LinkCase{"Unavailable", {TaskLinksKind::unavailable, "", "", ""}, false, "Choose an available project"}),
     [](const ::testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
 
 TEST_F(TaskLinksTest, SettingAProjectOnAMissingTaskIsRefused)
 {
     EXPECT_EQ(storeErrorOf([&] {
-                  store->setTodoProject(QStringLiteral("gone"), {Kind::privateGrant, "G-1", "", ""});
+                  store->setTodoProject(QStringLiteral("gone"), {TaskLinksKind::privateGrant, "G-1", "", ""});
               }),
               "This task is no longer available");
 }
 
 TEST_F(TaskLinksTest, GrantCountsTakeOpenAcceptedTasksOfUnblockedSenders)
 {
-    const QString grant1 = TodoProjectLink{Kind::privateGrant, "G-1", "", ""}.encoded();
-    const QString grant2 = TodoProjectLink{Kind::privateGrant, "G-2", "", ""}.encoded();
+    const QString grant1 = TodoProjectLink{TaskLinksKind::privateGrant, "G-1", "", ""}.encoded();
+    const QString grant2 = TodoProjectLink{TaskLinksKind::privateGrant, "G-2", "", ""}.encoded();
     const QString accepted = QStringLiteral("confidence = 0.9, project_link = '%1'");
     addEmail("blockedMail", "spam@example.org");
     exec("INSERT INTO blocked_senders (address) VALUES ('spam@example.org')");
@@ -97,7 +97,7 @@ TEST_F(TaskLinksTest, GrantCountsTakeOpenAcceptedTasksOfUnblockedSenders)
     addTodo("completed", "", accepted.arg(grant1) + ", status = 'completed'");
     addTodo("blocked", "blockedMail", accepted.arg(grant1));
     addTodo("damaged", "", "confidence = 0.9, project_link = 'privateGrant G-1'");
-    addTodo("none", "", accepted.arg(TodoProjectLink{Kind::none, "", "", ""}.encoded()));
+    addTodo("none", "", accepted.arg(TodoProjectLink{TaskLinksKind::none, "", "", ""}.encoded()));
 
     const QHash<QString, qint64> counts = store->privateProjectTodoCounts();
     EXPECT_EQ(counts, (QHash<QString, qint64>{{"G-1", 2}, {"G-2", 1}}));

@@ -8,7 +8,7 @@
 namespace {
 
 using Field = TeamLabLinkField;
-using Kind = TeamLabLinkMutation::Kind;
+using TeamLabLinksKind = TeamLabLinkMutation::Kind;
 
 class TeamLabLinksTest : public TeamCollabTest
 {
@@ -18,7 +18,7 @@ protected:
         return TeamLabLinkMutation{opID,
                                    linkID,
                                    QStringLiteral("ann"),
-                                   Kind::create,
+                                   TeamLabLinksKind::create,
                                    hlc(millis),
                                    {{Field::title, QStringLiteral("Protocols")},
                                     {Field::url, QStringLiteral("https://lab.example.org/protocols")},
@@ -31,7 +31,7 @@ protected:
         return TeamLabLinkMutation{opID,
                                    QStringLiteral("l1"),
                                    QStringLiteral("bob"),
-                                   Kind::set,
+                                   TeamLabLinksKind::set,
                                    stamp,
                                    {{field, value}, {Field::updatedAt, QStringLiteral("1700000100000")}}};
     }
@@ -41,7 +41,7 @@ protected:
         return TeamLabLinkMutation{opID,
                                    QStringLiteral("l1"),
                                    QStringLiteral("bob"),
-                                   Kind::delete_,
+                                   TeamLabLinksKind::delete_,
                                    hlc(millis),
                                    {{Field::deleted, QStringLiteral("1")},
                                     {Field::updatedAt, QStringLiteral("1700000200000")}}};
@@ -138,7 +138,7 @@ TEST_F(TeamLabLinksTest, LocalOperationNeedsTheAddOnAndIsQueuedWithItsEffect)
               "c|l1|labLinks|1|");
     // An edit of a link that is not live is refused without staging.
     EXPECT_FALSE(enqueue(TeamLabLinkMutation{QStringLiteral("s0"), QStringLiteral("l9"), QStringLiteral("ann"),
-                                             Kind::set, hlc(2000),
+                                             TeamLabLinksKind::set, hlc(2000),
                                              {{Field::note, QStringLiteral("x")},
                                               {Field::updatedAt, QStringLiteral("1")}}}));
     EXPECT_EQ(count(QStringLiteral("team_lab_link_operations"), QStringLiteral("op_id = 's0'")), 0);

@@ -6,7 +6,7 @@
 namespace {
 
 using Field = TeamPersonField;
-using Kind = TeamPersonMutation::Kind;
+using TeamPeopleKind = TeamPersonMutation::Kind;
 
 const QString kSelf = QStringLiteral("me");
 
@@ -19,7 +19,7 @@ protected:
         exec(QStringLiteral("DELETE FROM people"));
     }
 
-    static TeamPersonMutation op(const QString &opID, Kind kind, qint64 millis, QMap<Field, QString> fields,
+    static TeamPersonMutation op(const QString &opID, TeamPeopleKind kind, qint64 millis, QMap<Field, QString> fields,
                                  const QString &author = kSelf, const QString &personID = QStringLiteral("p1"))
     {
         return TeamPersonMutation{opID, personID, author, kind, hlc(millis), fields};
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(TeamPeopleTest, FieldValuesAreNormalisedOrSkipped)
 {
-    ASSERT_TRUE(enqueue(op(QStringLiteral("c"), Kind::create, 1000,
+    ASSERT_TRUE(enqueue(op(QStringLiteral("c"), TeamPeopleKind::create, 1000,
                            {{Field::name, QStringLiteral(" Ada ")},
                             {Field::workEmail, QStringLiteral("  Ada@Lab.ORG ")},
                             {Field::position, QStringLiteral("postdoc")},
@@ -75,45 +75,45 @@ TEST_F(TeamPeopleTest, FieldValuesAreNormalisedOrSkipped)
     EXPECT_FALSE(people.first().fieldVersions.contains(Field::status));
 
     // A set whose only field does not normalise changes nothing and is not queued.
-    EXPECT_FALSE(enqueue(op(QStringLiteral("s"), Kind::set, 2000, {{Field::status, QStringLiteral("Alumni")}})));
+    EXPECT_FALSE(enqueue(op(QStringLiteral("s"), TeamPeopleKind::set, 2000, {{Field::status, QStringLiteral("Alumni")}})));
     EXPECT_EQ(count(QStringLiteral("team_outbox")), 1);
     // Position "" means none; an unknown position is skipped.
-    EXPECT_TRUE(enqueue(op(QStringLiteral("s2"), Kind::set, 3000, {{Field::position, QString()}})));
-    EXPECT_FALSE(enqueue(op(QStringLiteral("s3"), Kind::set, 4000, {{Field::position, QStringLiteral("boss")}})));
+    EXPECT_TRUE(enqueue(op(QStringLiteral("s2"), TeamPeopleKind::set, 3000, {{Field::position, QString()}})));
+    EXPECT_FALSE(enqueue(op(QStringLiteral("s3"), TeamPeopleKind::set, 4000, {{Field::position, QStringLiteral("boss")}})));
     EXPECT_EQ(store().teamPeople(false).first().position, PersonPosition::none);
 }
 
 TEST_F(TeamPeopleTest, OnlyArchiveAndRestoreMoveTheArchivedFlag)
 {
-    ASSERT_TRUE(pull(op(QStringLiteral("c"), Kind::create, 1000, {{Field::name, QStringLiteral("Ada")}})));
-    EXPECT_FALSE(pull(op(QStringLiteral("s"), Kind::set, 2000, {{Field::archived, QStringLiteral("1")}})));
-    EXPECT_TRUE(pull(op(QStringLiteral("a"), Kind::archive, 3000, {{Field::name, QStringLiteral("Renamed")}})));
+    ASSERT_TRUE(pull(op(QStringLiteral("c"), TeamPeopleKind::create, 1000, {{Field::name, QStringLiteral("Ada")}})));
+    EXPECT_FALSE(pull(op(QStringLiteral("s"), TeamPeopleKind::set, 2000, {{Field::archived, QStringLiteral("1")}})));
+    EXPECT_TRUE(pull(op(QStringLiteral("a"), TeamPeopleKind::archive, 3000, {{Field::name, QStringLiteral("Renamed")}})));
     EXPECT_EQ(rows(QStringLiteral("SELECT name, archived FROM team_people")), "Ada|1");
     // A restore older than the archive loses; a create replayed later keeps the archive.
-    EXPECT_FALSE(pull(op(QStringLiteral("r"), Kind::restore, 2500, {})));
-    EXPECT_FALSE(pull(op(QStringLiteral("c"), Kind::create, 1000,
+    EXPECT_FALSE(pull(op(QStringLiteral("r"), TeamPeopleKind::restore, 2500, {})));
+    EXPECT_FALSE(pull(op(QStringLiteral("c"), TeamPeopleKind::create, 1000,
                          {{Field::name, QStringLiteral("Ada")}, {Field::archived, QStringLiteral("0")}})));
     EXPECT_EQ(column("archived"), QStringLiteral("1"));
     EXPECT_TRUE(store().teamPeople(false).isEmpty());
-    EXPECT_TRUE(pull(op(QStringLiteral("r2"), Kind::restore, 4000, {})));
+    EXPECT_TRUE(pull(op(QStringLiteral("r2"), TeamPeopleKind::restore, 4000, {})));
     EXPECT_EQ(column("archived"), QStringLiteral("0"));
 }
 
 TEST_F(TeamPeopleTest, EqualStampsKeepTheFirstAppliedValue)
 {
-    ASSERT_TRUE(pull(op(QStringLiteral("c"), Kind::create, 1000, {{Field::name, QStringLiteral("Ada")}})));
-    EXPECT_TRUE(pull(op(QStringLiteral("x"), Kind::set, 2000, {{Field::institute, QStringLiteral("First")}},
+    ASSERT_TRUE(pull(op(QStringLiteral("c"), TeamPeopleKind::create, 1000, {{Field::name, QStringLiteral("Ada")}})));
+    EXPECT_TRUE(pull(op(QStringLiteral("x"), TeamPeopleKind::set, 2000, {{Field::institute, QStringLiteral("First")}},
                         QStringLiteral("bob"))));
-    EXPECT_FALSE(pull(op(QStringLiteral("y"), Kind::set, 2000, {{Field::institute, QStringLiteral("Second")}},
+    EXPECT_FALSE(pull(op(QStringLiteral("y"), TeamPeopleKind::set, 2000, {{Field::institute, QStringLiteral("Second")}},
                          QStringLiteral("cy"))));
     EXPECT_EQ(column("institute"), QStringLiteral("First"));
 }
 
 TEST_F(TeamPeopleTest, DuplicateWorkEmailIsRefusedForLocalEditsOnly)
 {
-    ASSERT_TRUE(pull(op(QStringLiteral("c1"), Kind::create, 1000,
+    ASSERT_TRUE(pull(op(QStringLiteral("c1"), TeamPeopleKind::create, 1000,
                         {{Field::name, QStringLiteral("Ada")}, {Field::workEmail, QStringLiteral("ada@lab.org")}})));
-    const TeamPersonMutation clash = op(QStringLiteral("c2"), Kind::create, 2000,
+    const TeamPersonMutation clash = op(QStringLiteral("c2"), TeamPeopleKind::create, 2000,
                                         {{Field::name, QStringLiteral("Bea")},
                                          {Field::workEmail, QStringLiteral(" ADA@lab.org")}},
                                         kSelf, QStringLiteral("p2"));
@@ -126,11 +126,11 @@ TEST_F(TeamPeopleTest, DuplicateWorkEmailIsRefusedForLocalEditsOnly)
 
 TEST_F(TeamPeopleTest, TeammateReplacingMyValueLeavesANotice)
 {
-    ASSERT_TRUE(pull(op(QStringLiteral("c"), Kind::create, 1000,
+    ASSERT_TRUE(pull(op(QStringLiteral("c"), TeamPeopleKind::create, 1000,
                         {{Field::name, QStringLiteral("Ada")},
                          {Field::institute, QStringLiteral("Old")},
                          {Field::workEmail, QStringLiteral("ada@lab.org")}})));
-    ASSERT_TRUE(pull(op(QStringLiteral("t"), Kind::set, 1500, {{Field::position, QStringLiteral("pi")}},
+    ASSERT_TRUE(pull(op(QStringLiteral("t"), TeamPeopleKind::set, 1500, {{Field::position, QStringLiteral("pi")}},
                         QStringLiteral("third"))));
     clock().setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
 
@@ -140,13 +140,13 @@ TEST_F(TeamPeopleTest, TeammateReplacingMyValueLeavesANotice)
         TeamPersonMutation mutation;
         qsizetype notices;
     } cases[] = {
-        {"own edit from another device", op(QStringLiteral("o"), Kind::set, 1800, {{Field::name, QStringLiteral("A")}}), 0},
+        {"own edit from another device", op(QStringLiteral("o"), TeamPeopleKind::set, 1800, {{Field::name, QStringLiteral("A")}}), 0},
         {"field last written by a third member",
-         op(QStringLiteral("u"), Kind::set, 2000, {{Field::position, QStringLiteral("postdoc")}}, QStringLiteral("bob")), 0},
-        {"same value", op(QStringLiteral("v"), Kind::set, 2000, {{Field::workEmail, QStringLiteral("ADA@lab.org")}},
+         op(QStringLiteral("u"), TeamPeopleKind::set, 2000, {{Field::position, QStringLiteral("postdoc")}}, QStringLiteral("bob")), 0},
+        {"same value", op(QStringLiteral("v"), TeamPeopleKind::set, 2000, {{Field::workEmail, QStringLiteral("ADA@lab.org")}},
                           QStringLiteral("bob")), 0},
         {"teammate replaces two of my values",
-         op(QStringLiteral("w"), Kind::set, 3000,
+         op(QStringLiteral("w"), TeamPeopleKind::set, 3000,
             {{Field::institute, QStringLiteral("New")}, {Field::name, QStringLiteral("Ada L.")}}, QStringLiteral("bob")),
          2},
     };
@@ -177,10 +177,10 @@ TEST_F(TeamPeopleTest, TeammateReplacingMyValueLeavesANotice)
 TEST_F(TeamPeopleTest, ListingOrderPutsActiveCurrentProfilesFirst)
 {
     const auto make = [](const QString &id, const QString &name, const QString &status, bool archived) {
-        ASSERT_TRUE(pull(op(QStringLiteral("c-") + id, Kind::create, 1000,
+        ASSERT_TRUE(pull(op(QStringLiteral("c-") + id, TeamPeopleKind::create, 1000,
                             {{Field::name, name}, {Field::status, status}}, kSelf, id)));
         if (archived) {
-            ASSERT_TRUE(pull(op(QStringLiteral("a-") + id, Kind::archive, 2000, {}, kSelf, id)));
+            ASSERT_TRUE(pull(op(QStringLiteral("a-") + id, TeamPeopleKind::archive, 2000, {}, kSelf, id)));
         }
     };
     make(QStringLiteral("z"), QStringLiteral("zed"), QStringLiteral("current"), true);
@@ -188,7 +188,7 @@ TEST_F(TeamPeopleTest, ListingOrderPutsActiveCurrentProfilesFirst)
     make(QStringLiteral("x"), QStringLiteral("bob"), QStringLiteral("current"), false);
     make(QStringLiteral("w"), QStringLiteral("Bob"), QStringLiteral("current"), false);
     make(QStringLiteral("v"), QStringLiteral("Al"), QStringLiteral("current"), false);
-    EXPECT_TRUE(pull(op(QStringLiteral("placeholder"), Kind::set, 3000, {{Field::institute, QStringLiteral("I")}},
+    EXPECT_TRUE(pull(op(QStringLiteral("placeholder"), TeamPeopleKind::set, 3000, {{Field::institute, QStringLiteral("I")}},
                         kSelf, QStringLiteral("ghost"))));
 
     QStringList ids;
@@ -203,9 +203,9 @@ TEST_F(TeamPeopleTest, LinksBridgeOneProfileToOnePrivatePerson)
     addPrivatePerson(QStringLiteral("local-1"));
     addPrivatePerson(QStringLiteral("local-2"));
     ASSERT_TRUE(store().teamPublishPerson(
-        op(QStringLiteral("c1"), Kind::create, 1000, {{Field::name, QStringLiteral("Ada")}}), QStringLiteral("local-1"),
-        payloadOf(op(QStringLiteral("c1"), Kind::create, 1000, {{Field::name, QStringLiteral("Ada")}}))));
-    ASSERT_TRUE(pull(op(QStringLiteral("c2"), Kind::create, 1000, {{Field::name, QStringLiteral("Bea")}}, kSelf,
+        op(QStringLiteral("c1"), TeamPeopleKind::create, 1000, {{Field::name, QStringLiteral("Ada")}}), QStringLiteral("local-1"),
+        payloadOf(op(QStringLiteral("c1"), TeamPeopleKind::create, 1000, {{Field::name, QStringLiteral("Ada")}}))));
+    ASSERT_TRUE(pull(op(QStringLiteral("c2"), TeamPeopleKind::create, 1000, {{Field::name, QStringLiteral("Bea")}}, kSelf,
                         QStringLiteral("p2"))));
 
     EXPECT_EQ(store().teamPeople(false).first().linkedLocalPersonId, QStringLiteral("local-1"));
@@ -224,7 +224,7 @@ TEST_F(TeamPeopleTest, LinksBridgeOneProfileToOnePrivatePerson)
 TEST_F(TeamPeopleTest, StaleLinkIsTakenOverOnlyWhenItsProfileCannotComeBack)
 {
     addPrivatePerson(QStringLiteral("local-1"));
-    ASSERT_TRUE(pull(op(QStringLiteral("c2"), Kind::create, 1000, {{Field::name, QStringLiteral("Bea")}}, kSelf,
+    ASSERT_TRUE(pull(op(QStringLiteral("c2"), TeamPeopleKind::create, 1000, {{Field::name, QStringLiteral("Bea")}}, kSelf,
                         QStringLiteral("p2"))));
     // The link's profile "gone" is missing from the mirror and still has an
     // operation in flight.

@@ -8,12 +8,12 @@ namespace {
 const QString kGroup = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 const QString kOtherGroup = QStringLiteral("0E984725-C51C-4BF4-9960-E1C80E27ABA0");
 
-using Kind = TeamPersonGroupMutation::Kind;
+using TeamPersonGroupsKind = TeamPersonGroupMutation::Kind;
 
 class TeamPersonGroupsTest : public TeamCollabTest
 {
 protected:
-    static TeamPersonGroupMutation mutation(const QString &opID, Kind kind, qint64 millis,
+    static TeamPersonGroupMutation mutation(const QString &opID, TeamPersonGroupsKind kind, qint64 millis,
                                             std::optional<QString> name = std::nullopt,
                                             std::optional<TeamPersonGroupMemberReference> member = std::nullopt,
                                             const QString &groupID = kGroup)
@@ -54,8 +54,8 @@ protected:
 
 TEST_F(TeamPersonGroupsTest, CreateAndAddMemberInOneBatchAreVisibleAndQueuedTogether)
 {
-    ASSERT_TRUE(enqueue({mutation(QStringLiteral("op-1"), Kind::create, 1000, QStringLiteral("Imaging")),
-                         mutation(QStringLiteral("op-2"), Kind::addMember, 1001, std::nullopt, person("p1"))}));
+    ASSERT_TRUE(enqueue({mutation(QStringLiteral("op-1"), TeamPersonGroupsKind::create, 1000, QStringLiteral("Imaging")),
+                         mutation(QStringLiteral("op-2"), TeamPersonGroupsKind::addMember, 1001, std::nullopt, person("p1"))}));
 
     const EmailStore::TeamPersonGroupSnapshot snapshot = store().teamPersonGroupSnapshot();
     EXPECT_EQ(snapshot.groups, (QList<TeamPersonGroup>{{kGroup, QStringLiteral("Imaging"), true}}));
@@ -69,53 +69,53 @@ TEST_F(TeamPersonGroupsTest, CreateAndAddMemberInOneBatchAreVisibleAndQueuedToge
 TEST_F(TeamPersonGroupsTest, NameAndCreationStampsMergeIndependently)
 {
     // A rename that overtakes the create is kept while the group stays hidden.
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("r"), Kind::rename, 3000, QStringLiteral("Renamed"))));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("r"), TeamPersonGroupsKind::rename, 3000, QStringLiteral("Renamed"))));
     EXPECT_TRUE(store().teamPersonGroups().isEmpty());
     // The older create only dates the group; its name loses to the rename.
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("c1"), Kind::create, 2000, QStringLiteral("Second create"))));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("c1"), TeamPersonGroupsKind::create, 2000, QStringLiteral("Second create"))));
     // A still older create from another device dates it earlier.
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("c0"), Kind::create, 1000, QStringLiteral("First create"))));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("c0"), TeamPersonGroupsKind::create, 1000, QStringLiteral("First create"))));
     EXPECT_EQ(groupRow(),
               QStringLiteral("Renamed|%1|%2|0|").arg(hlc(3000), hlc(1000)).toStdString());
     // Replaying either create changes nothing now.
-    EXPECT_FALSE(reduce(mutation(QStringLiteral("c1"), Kind::create, 2000, QStringLiteral("Second create"))));
+    EXPECT_FALSE(reduce(mutation(QStringLiteral("c1"), TeamPersonGroupsKind::create, 2000, QStringLiteral("Second create"))));
     EXPECT_EQ(store().teamPersonGroups(), (QList<TeamPersonGroup>{{kGroup, QStringLiteral("Renamed"), false}}));
 }
 
 TEST_F(TeamPersonGroupsTest, DeleteHidesForGoodAndOnlyNewerDeletesCount)
 {
-    ASSERT_TRUE(reduce(mutation(QStringLiteral("c"), Kind::create, 1000, QStringLiteral("Lab"))));
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("d1"), Kind::delete_, 2000)));
-    EXPECT_FALSE(reduce(mutation(QStringLiteral("d2"), Kind::delete_, 2000)));
-    EXPECT_FALSE(reduce(mutation(QStringLiteral("d3"), Kind::delete_, 1500)));
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("d4"), Kind::delete_, 2500)));
+    ASSERT_TRUE(reduce(mutation(QStringLiteral("c"), TeamPersonGroupsKind::create, 1000, QStringLiteral("Lab"))));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("d1"), TeamPersonGroupsKind::delete_, 2000)));
+    EXPECT_FALSE(reduce(mutation(QStringLiteral("d2"), TeamPersonGroupsKind::delete_, 2000)));
+    EXPECT_FALSE(reduce(mutation(QStringLiteral("d3"), TeamPersonGroupsKind::delete_, 1500)));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("d4"), TeamPersonGroupsKind::delete_, 2500)));
     // A later rename still updates the stored name, but the group stays hidden.
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("r"), Kind::rename, 4000, QStringLiteral("Back"))));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("r"), TeamPersonGroupsKind::rename, 4000, QStringLiteral("Back"))));
     EXPECT_TRUE(store().teamPersonGroups().isEmpty());
     EXPECT_EQ(groupRow(), QStringLiteral("Back|%1|%2|1|%3").arg(hlc(4000), hlc(1000), hlc(2500)).toStdString());
 }
 
 TEST_F(TeamPersonGroupsTest, MembershipRowsKeepTheNewestStampAndTheFirstOfEqualStamps)
 {
-    ASSERT_TRUE(reduce(mutation(QStringLiteral("c"), Kind::create, 1000, QStringLiteral("Lab"))));
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("a1"), Kind::addMember, 2000, std::nullopt, person("p1"))));
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("x1"), Kind::removeMember, 3000, std::nullopt, person("p1"))));
+    ASSERT_TRUE(reduce(mutation(QStringLiteral("c"), TeamPersonGroupsKind::create, 1000, QStringLiteral("Lab"))));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("a1"), TeamPersonGroupsKind::addMember, 2000, std::nullopt, person("p1"))));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("x1"), TeamPersonGroupsKind::removeMember, 3000, std::nullopt, person("p1"))));
     // The older add replayed afterwards changes nothing.
-    EXPECT_FALSE(reduce(mutation(QStringLiteral("a1"), Kind::addMember, 2000, std::nullopt, person("p1"))));
+    EXPECT_FALSE(reduce(mutation(QStringLiteral("a1"), TeamPersonGroupsKind::addMember, 2000, std::nullopt, person("p1"))));
     EXPECT_TRUE(store().teamPersonGroupMembers().isEmpty());
     EXPECT_EQ(count(QStringLiteral("team_person_group_members"), QStringLiteral("active = 0")), 1);
 
     // Same stamp: the first applied stays (these tables keep no op id).
-    EXPECT_TRUE(reduce(mutation(QStringLiteral("a2"), Kind::addMember, 5000, std::nullopt, person("p2"))));
-    EXPECT_FALSE(reduce(mutation(QStringLiteral("x2"), Kind::removeMember, 5000, std::nullopt, person("p2"))));
+    EXPECT_TRUE(reduce(mutation(QStringLiteral("a2"), TeamPersonGroupsKind::addMember, 5000, std::nullopt, person("p2"))));
+    EXPECT_FALSE(reduce(mutation(QStringLiteral("x2"), TeamPersonGroupsKind::removeMember, 5000, std::nullopt, person("p2"))));
     EXPECT_EQ(store().teamPersonGroupMembers().value(kGroup), (QSet<TeamPersonGroupMemberReference>{person("p2")}));
 }
 
 TEST_F(TeamPersonGroupsTest, EditOfAMissingGroupRollsBackTheWholeBatch)
 {
     const std::string error = storeErrorOf([] {
-        enqueue({mutation(QStringLiteral("op-1"), Kind::create, 1000, QStringLiteral("Kept?"), std::nullopt, kOtherGroup),
-                 mutation(QStringLiteral("op-2"), Kind::rename, 1001, QStringLiteral("Nope"))});
+        enqueue({mutation(QStringLiteral("op-1"), TeamPersonGroupsKind::create, 1000, QStringLiteral("Kept?"), std::nullopt, kOtherGroup),
+                 mutation(QStringLiteral("op-2"), TeamPersonGroupsKind::rename, 1001, QStringLiteral("Nope"))});
     });
     EXPECT_EQ(error, "The shared group no longer exists.");
     EXPECT_EQ(count(QStringLiteral("team_person_groups")), 0);
@@ -124,12 +124,12 @@ TEST_F(TeamPersonGroupsTest, EditOfAMissingGroupRollsBackTheWholeBatch)
 
 TEST_F(TeamPersonGroupsTest, UnchangedOperationIsDroppedUnlessAlreadyQueued)
 {
-    ASSERT_TRUE(enqueue({mutation(QStringLiteral("op-1"), Kind::create, 2000, QStringLiteral("Lab"))}));
+    ASSERT_TRUE(enqueue({mutation(QStringLiteral("op-1"), TeamPersonGroupsKind::create, 2000, QStringLiteral("Lab"))}));
     // An older rename changes nothing and is not queued.
-    EXPECT_FALSE(enqueue({mutation(QStringLiteral("op-2"), Kind::rename, 1000, QStringLiteral("Old"))}));
+    EXPECT_FALSE(enqueue({mutation(QStringLiteral("op-2"), TeamPersonGroupsKind::rename, 1000, QStringLiteral("Old"))}));
     EXPECT_EQ(count(QStringLiteral("team_outbox"), QStringLiteral("op_id = 'op-2'")), 0);
     // The queued create sent again refreshes its payload in place.
-    TeamPersonGroupMutation again = mutation(QStringLiteral("op-1"), Kind::create, 2000, QStringLiteral("Lab"));
+    TeamPersonGroupMutation again = mutation(QStringLiteral("op-1"), TeamPersonGroupsKind::create, 2000, QStringLiteral("Lab"));
     const QByteArray payload = payloadOf(again) + ' ';
     EXPECT_TRUE(store().teamEnqueuePersonGroupMutations({again}, {payload}));
     EXPECT_EQ(value(QStringLiteral("SELECT payload FROM team_outbox WHERE op_id = 'op-1'")),
@@ -139,7 +139,7 @@ TEST_F(TeamPersonGroupsTest, UnchangedOperationIsDroppedUnlessAlreadyQueued)
 
 TEST_F(TeamPersonGroupsTest, RefusedBatchesWriteNothing)
 {
-    const TeamPersonGroupMutation create = mutation(QStringLiteral("op-1"), Kind::create, 1000, QStringLiteral("Lab"));
+    const TeamPersonGroupMutation create = mutation(QStringLiteral("op-1"), TeamPersonGroupsKind::create, 1000, QStringLiteral("Lab"));
     EXPECT_FALSE(store().teamEnqueuePersonGroupMutations({}, {}));
     EXPECT_FALSE(store().teamEnqueuePersonGroupMutations({create}, {}));
     TeamPersonGroupMutation untrimmed = create;

@@ -6,7 +6,7 @@
 namespace {
 
 using Field = TeamTaskField;
-using Kind = TeamTaskMutation::Kind;
+using TeamTasksKind = TeamTaskMutation::Kind;
 
 class TeamTasksTest : public TeamCollabTest
 {
@@ -17,7 +17,7 @@ protected:
         return TeamTaskMutation{opID,
                                 taskID,
                                 QStringLiteral("ann"),
-                                Kind::create,
+                                TeamTasksKind::create,
                                 hlc(millis),
                                 {{Field::title, title},
                                  {Field::createdAt, QStringLiteral("1700000000000")},
@@ -28,7 +28,7 @@ protected:
                                 const QString &taskID = QStringLiteral("task-1"))
     {
         fields.insert(Field::updatedAt, QStringLiteral("1700000100000"));
-        return TeamTaskMutation{opID, taskID, QStringLiteral("bob"), Kind::set, stamp, fields};
+        return TeamTaskMutation{opID, taskID, QStringLiteral("bob"), TeamTasksKind::set, stamp, fields};
     }
 
     static QByteArray payloadOf(const TeamTaskMutation &m)

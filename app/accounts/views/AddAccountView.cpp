@@ -42,7 +42,6 @@ const QString kGraphClientIDKey = QStringLiteral("graphClientID");
 const QString kEmailPrompt = QStringLiteral("name@institute.example");
 const QString kServerPrompt = QStringLiteral("https://mail.institute.example/EWS/Exchange.asmx");
 
-DynamicColor secondary() { return Color::secondaryLabel(); }
 
 QWidget *symbolTextRow(const QString &symbol, QLabel *text, Qt::Alignment symbolAlignment, QWidget *parent)
 {
@@ -125,7 +124,7 @@ void AddAccountView::buildHeader(QVBoxLayout *sheet)
     titles->addWidget(title);
     titles->addWidget(textLabel(localized(QStringLiteral("Mail, tasks, people, notes, attachments, and learned "
                                                          "filters stay in a separate local workspace.")),
-                                Typo::body, secondary, header));
+                                Typo::body, Color::secondaryLabel, header));
     row->addLayout(titles, 1);
     row->addSpacing(12);
 
@@ -165,7 +164,7 @@ void AddAccountView::buildDemoRow(QVBoxLayout *sheet)
     texts->addWidget(textLabel(localized(QStringLiteral("Explore with sample data")), Typo::body,
                                [] { return Color::primary; }, m_demoRow, QFont::DemiBold));
     texts->addWidget(textLabel(localized(QStringLiteral("Restore the offline Demo Account in its own local workspace.")),
-                               Typo::meta, secondary, m_demoRow));
+                               Typo::meta, Color::secondaryLabel, m_demoRow));
     row->addLayout(texts, 1);
     row->addSpacing(12);
     auto *restore = new SecondaryButton(localized(QStringLiteral("Restore Demo Account")), Typo::meta, m_demoRow);
@@ -273,12 +272,12 @@ QWidget *AddAccountView::buildExchangeForm()
                                                               "Wendal email address. Exchange sign-in uses your Kürzel "
                                                               "address, for example %@."),
                                                {example}),
-                               Typo::meta, secondary, pane);
+                               Typo::meta, Color::secondaryLabel, pane);
     m_longFormHint = symbolTextRow(QStringLiteral("exclamationmark.triangle"), longForm, Qt::AlignTop, pane);
     m_longFormHint->setObjectName(QStringLiteral("add-account-long-form"));
     stack->addWidget(m_longFormHint);
 
-    m_instituteText = textLabel(QString(), Typo::meta, secondary, pane);
+    m_instituteText = textLabel(QString(), Typo::meta, Color::secondaryLabel, pane);
     m_instituteText->setObjectName(QStringLiteral("add-account-institute"));
     m_instituteLine = symbolTextRow(QStringLiteral("checkmark.seal"), m_instituteText, Qt::AlignVCenter, pane);
     m_instituteLine->setObjectName(QStringLiteral("add-account-institute-line"));
@@ -304,7 +303,7 @@ QWidget *AddAccountView::buildGraphPane()
         localized(QStringLiteral("For mailboxes hosted on Microsoft 365 (Outlook on the web), such as most university "
                                  "accounts. Your browser opens for the organization's sign-in, including two-factor "
                                  "prompts; no password is typed into Quorvex Lab.")),
-        Typo::body, secondary, pane);
+        Typo::body, Color::secondaryLabel, pane);
     stack->addWidget(symbolTextRow(QStringLiteral("person.badge.key"), explanation, Qt::AlignTop, pane));
 
     m_clientID = new SettingsField(localized(QStringLiteral("Application (client) ID")), false, std::nullopt, pane);
@@ -317,7 +316,7 @@ QWidget *AddAccountView::buildGraphPane()
         localized(QStringLiteral("Use the Application (client) ID from your organization's Microsoft Entra app "
                                  "registration. It is a public identifier, not a secret. The registration must allow "
                                  "native-client PKCE and the quorvexmail://auth redirect URI.")),
-        Typo::meta, secondary, pane);
+        Typo::meta, Color::secondaryLabel, pane);
     m_clientIDHint->setObjectName(QStringLiteral("add-account-client-id-hint"));
     stack->addWidget(m_clientIDHint);
     return pane;
@@ -332,9 +331,9 @@ QWidget *AddAccountView::buildStatusRow()
     row->setSpacing(8);
     m_statusSpinner = new QuorvexProgressView(QuorvexProgressView::ControlSize::small, m_statusRow);
     row->addWidget(m_statusSpinner, 0, Qt::AlignVCenter);
-    m_statusIcon = new SymbolView(QStringLiteral("info.circle"), Typo::body, secondary, m_statusRow);
+    m_statusIcon = new SymbolView(QStringLiteral("info.circle"), Typo::body, Color::secondaryLabel, m_statusRow);
     row->addWidget(m_statusIcon, 0, Qt::AlignTop);
-    m_statusText = textLabel(QString(), Typo::body, secondary, m_statusRow);
+    m_statusText = textLabel(QString(), Typo::body, Color::secondaryLabel, m_statusRow);
     m_statusText->setObjectName(QStringLiteral("add-account-status-text"));
     m_statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(m_statusText, 1);

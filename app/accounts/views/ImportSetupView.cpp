@@ -27,8 +27,6 @@ constexpr int kPadding = 32;
 constexpr int kTextWidth = 460;
 constexpr int kCardsWidth = 480;
 
-DynamicColor secondary() { return Color::secondaryLabel(); }
-DynamicColor tertiary() { return Color::tertiaryLabel(); }
 
 // One option card: symbol, title and text, then the trailing item.
 QWidget *optionCard(const QString &objectName, const QString &symbol, const QString &title, QLabel *text,
@@ -40,7 +38,7 @@ QWidget *optionCard(const QString &objectName, const QString &symbol, const QStr
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    auto *icon = new SymbolView(symbol, Typo::bodyLarge, secondary, card);
+    auto *icon = new SymbolView(symbol, Typo::bodyLarge, Color::secondaryLabel, card);
     icon->setFixedWidth(22);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
@@ -130,7 +128,7 @@ void ImportSetupView::buildOptions()
     auto *description = textLabel(
         localized(QStringLiteral("Quorvex Lab stores a local copy of your whole mailbox on this computer. Older mail "
                                  "remains available in lists and keyword search without being sent through AI.")),
-        Typo::body, secondary, m_options);
+        Typo::body, Color::secondaryLabel, m_options);
     description->setAlignment(Qt::AlignHCenter);
     description->setMaximumWidth(kTextWidth);
     stack->addWidget(description, 0, Qt::AlignHCenter);
@@ -144,11 +142,11 @@ void ImportSetupView::buildOptions()
     cardStack->addWidget(optionCard(
         QStringLiteral("import-card-mailbox"), QStringLiteral("externaldrive"),
         localized(QStringLiteral("Stored and keyword-searchable")),
-        textLabel(localized(QStringLiteral("Inbox, Sent, and mail subfolders")), Typo::body, secondary, cards),
-        textLabel(localized(QStringLiteral("Whole mailbox")), Typo::body, secondary, cards, QFont::Normal, false),
+        textLabel(localized(QStringLiteral("Inbox, Sent, and mail subfolders")), Typo::body, Color::secondaryLabel, cards),
+        textLabel(localized(QStringLiteral("Whole mailbox")), Typo::body, Color::secondaryLabel, cards, QFont::Normal, false),
         cards));
 
-    m_aiCardText = textLabel(QString(), Typo::body, secondary, cards);
+    m_aiCardText = textLabel(QString(), Typo::body, Color::secondaryLabel, cards);
     m_aiCardText->setObjectName(QStringLiteral("import-ai-card-text"));
     auto *aiTrailing = new QWidget(cards);
     auto *aiTrailingLayout = new QHBoxLayout(aiTrailing);
@@ -161,7 +159,7 @@ void ImportSetupView::buildOptions()
             m_state.assistantConsent().aiWindow.set(*window);
     });
     m_aiPicker = aiPicker;
-    m_aiOff = textLabel(localized(QStringLiteral("Off")), Typo::body, secondary, aiTrailing, QFont::Normal, false);
+    m_aiOff = textLabel(localized(QStringLiteral("Off")), Typo::body, Color::secondaryLabel, aiTrailing, QFont::Normal, false);
     m_aiOff->setObjectName(QStringLiteral("import-ai-off"));
     aiTrailingLayout->addWidget(m_aiPicker);
     aiTrailingLayout->addWidget(m_aiOff);
@@ -180,7 +178,7 @@ void ImportSetupView::buildOptions()
         QStringLiteral("import-card-tasks"), QStringLiteral("checkmark.circle"),
         localized(QStringLiteral("Tasks in your plan")),
         textLabel(localized(QStringLiteral("Tasks found in older mail are set aside instead of added to your plan")),
-                  Typo::body, secondary, cards),
+                  Typo::body, Color::secondaryLabel, cards),
         taskPicker, cards);
     cardStack->addWidget(m_taskCard);
     stack->addWidget(cards, 0, Qt::AlignHCenter);
@@ -198,7 +196,7 @@ void ImportSetupView::buildOptions()
     auto *footnote = textLabel(localized(QStringLiteral(
                                    "Message text is copied for local search. Attachment files stay on Exchange unless "
                                    "you explicitly save them. You can delete the local copy anytime in Settings.")),
-                               Typo::meta, tertiary, m_options);
+                               Typo::meta, Color::tertiaryLabel, m_options);
     footnote->setAlignment(Qt::AlignHCenter);
     footnote->setMaximumWidth(kTextWidth);
     stack->addWidget(footnote, 0, Qt::AlignHCenter);
@@ -242,17 +240,17 @@ void ImportSetupView::buildProgress()
     heading->setObjectName(QStringLiteral("import-progress-heading"));
     stack->addWidget(heading, 0, Qt::AlignHCenter);
 
-    m_syncDetail = textLabel(QString(), Typo::body, secondary, m_progress, QFont::Normal, false);
+    m_syncDetail = textLabel(QString(), Typo::body, Color::secondaryLabel, m_progress, QFont::Normal, false);
     m_syncDetail->setObjectName(QStringLiteral("import-progress-detail"));
     stack->addWidget(m_syncDetail, 0, Qt::AlignHCenter);
-    m_storedLine = textLabel(QString(), Typo::meta, tertiary, m_progress, QFont::Normal, false);
+    m_storedLine = textLabel(QString(), Typo::meta, Color::tertiaryLabel, m_progress, QFont::Normal, false);
     m_storedLine->setObjectName(QStringLiteral("import-progress-stored"));
     stack->addWidget(m_storedLine, 0, Qt::AlignHCenter);
-    m_eligibleLine = textLabel(QString(), Typo::meta, tertiary, m_progress, QFont::Normal, false);
+    m_eligibleLine = textLabel(QString(), Typo::meta, Color::tertiaryLabel, m_progress, QFont::Normal, false);
     m_eligibleLine->setObjectName(QStringLiteral("import-progress-eligible"));
     stack->addWidget(m_eligibleLine, 0, Qt::AlignHCenter);
     auto *closing = textLabel(localized(QStringLiteral("You can keep using your computer while the local import finishes.")),
-                              Typo::meta, tertiary, m_progress, QFont::Normal, false);
+                              Typo::meta, Color::tertiaryLabel, m_progress, QFont::Normal, false);
     closing->setObjectName(QStringLiteral("import-progress-closing"));
     stack->addWidget(closing, 0, Qt::AlignHCenter);
     stack->addStretch(1);

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kHeight = 30;
-constexpr int kHorizontalPadding = 12;
+constexpr int kOnboardingAccountMenuHorizontalPadding = 12;
 constexpr qreal kCornerRadius = 6;
 
 QString menuText(const QString &text)
@@ -108,7 +108,7 @@ QSize OnboardingAccountMenu::sizeHint() const
 {
     const int side = iconSize().height();
     const QString name = AccountMenuNames::onboardingCurrentLabel(m_state, AccountMenuNames::registeredProfiles(m_state));
-    return {kHorizontalPadding * 2 + side + 6 + fontMetrics().horizontalAdvance(name), kHeight};
+    return {kOnboardingAccountMenuHorizontalPadding * 2 + side + 6 + fontMetrics().horizontalAdvance(name), kHeight};
 }
 
 void OnboardingAccountMenu::paintEvent(QPaintEvent *)
@@ -125,13 +125,13 @@ void OnboardingAccountMenu::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
 
     const int side = iconSize().height();
-    int x = kHorizontalPadding;
+    int x = kOnboardingAccountMenuHorizontalPadding;
     const QPixmap glyph = icon().pixmap(side, side);
     painter.drawPixmap(x, (height() - side) / 2, glyph);
     x += side + 6;
     painter.setPen(Theme::color(Color::textPrimary()));
     painter.setFont(font());
-    const QRect textRect(x, 0, width() - x - kHorizontalPadding, height());
+    const QRect textRect(x, 0, width() - x - kOnboardingAccountMenuHorizontalPadding, height());
     // The name is outside text: drawn as it is, never as a mnemonic.
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      fontMetrics().elidedText(AccountMenuNames::onboardingCurrentLabel(

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kHorizontalPadding = 7;
+constexpr int kShortcutChipHorizontalPadding = 7;
 constexpr int kVerticalPadding = 2;
 
 QFont chipFont()
@@ -60,7 +60,7 @@ QString ShortcutChip::shownText() const
 QSize ShortcutChip::sizeHint() const
 {
     const QFontMetrics metrics(chipFont());
-    return QSize(metrics.horizontalAdvance(shownText()) + 2 * kHorizontalPadding,
+    return QSize(metrics.horizontalAdvance(shownText()) + 2 * kShortcutChipHorizontalPadding,
                  metrics.height() + 2 * kVerticalPadding);
 }
 

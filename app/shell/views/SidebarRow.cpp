@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kIconSide = 16;
+constexpr int kSidebarRowIconSide = 16;
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -67,10 +67,10 @@ SidebarRow::SidebarRow(Content content, QWidget *parent)
 
     if (!m_content.symbol.isEmpty()) {
         auto *icon = new QLabel(this);
-        icon->setPixmap(SymbolIcons::pixmap(m_content.symbol, kIconSide,
+        icon->setPixmap(SymbolIcons::pixmap(m_content.symbol, kSidebarRowIconSide,
                                             m_content.secondaryText ? secondary : Theme::color(Color::primary),
                                             devicePixelRatioF()));
-        icon->setFixedSize(kIconSide, kIconSide);
+        icon->setFixedSize(kSidebarRowIconSide, kSidebarRowIconSide);
         icon->setProperty("symbolName", m_content.symbol);
         icon->setObjectName(QStringLiteral("sidebarRowIcon"));
         lead->addWidget(icon);

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int kIconSide = 16;
+constexpr int kSpaceToolbarActionsIconSide = 16;
 
 QIcon symbol(const QString &name)
 {
-    return SymbolIcons::icon(name, kIconSide, Theme::color(Color::textPrimary()));
+    return SymbolIcons::icon(name, kSpaceToolbarActionsIconSide, Theme::color(Color::textPrimary()));
 }
 
 // Menu texts are shown as they are: an ampersand is not a mnemonic here.

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kClientID = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+const QString kAddAccountViewClientID = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 const QByteArray kFingerprint = QByteArray(64, 'a');
 
 class AddAccountViewTest : public AccountStateTest
@@ -305,7 +305,7 @@ TEST_F(AddAccountViewTest, TheClientIDIsCheckedAndRewrittenWhenTheSignInStarts)
     const QList<Row> rows{
         {QString(), false, false},
         {QStringLiteral("not-a-client-id"), false, true},
-        {QStringLiteral("  ") + kClientID.toUpper() + QStringLiteral(" "), true, false},
+        {QStringLiteral("  ") + kAddAccountViewClientID.toUpper() + QStringLiteral(" "), true, false},
     };
     for (const Row &row : rows) {
         type("add-account-client-id", row.text);
@@ -316,19 +316,19 @@ TEST_F(AddAccountViewTest, TheClientIDIsCheckedAndRewrittenWhenTheSignInStarts)
     graphSignIn->address = [](const QString &) { return QStringLiteral("grace@grace.example"); };
     graphSignIn->gate.hold = true;
     view->submit();
-    EXPECT_EQ(field("add-account-client-id")->text(), kClientID);
+    EXPECT_EQ(field("add-account-client-id")->text(), kAddAccountViewClientID);
     EXPECT_EQ(button("add-account-primary")->text(), QStringLiteral("Waiting for sign-in…"));
     EXPECT_EQ(statusText(), QStringLiteral("Waiting for the Microsoft sign-in in your browser…"));
     graphSignIn->gate.release();
     ASSERT_TRUE(waitFor([&] { return dismissals->size() == 1; }));
-    EXPECT_EQ(registry->profiles().last().graphClientID, kClientID);
+    EXPECT_EQ(registry->profiles().last().graphClientID, kAddAccountViewClientID);
 }
 
 TEST_F(AddAccountViewTest, ACancelledOrFailedSignInShowsIdleOrTheMessage)
 {
     show();
     view->setAccountType(MailTransportKind::graph);
-    type("add-account-client-id", kClientID);
+    type("add-account-client-id", kAddAccountViewClientID);
     graphSignIn->reply = [](const QString &) -> GraphOAuth::TokenResponse {
         throw GraphOAuth::AuthError::signInCancelled();
     };
@@ -344,7 +344,7 @@ TEST_F(AddAccountViewTest, ACancelledOrFailedSignInShowsIdleOrTheMessage)
     EXPECT_EQ(view->status(), ConnectionStatus::failed(QStringLiteral(
                                   "Ada.Lind@Example.org is already connected. Choose it from the account switcher "
                                   "instead.")));
-    EXPECT_EQ(field("add-account-client-id")->text(), kClientID) << "the client ID survives";
+    EXPECT_EQ(field("add-account-client-id")->text(), kAddAccountViewClientID) << "the client ID survives";
     EXPECT_EQ(dismissals->size(), 0);
 }
 
@@ -365,7 +365,7 @@ TEST_F(AddAccountViewTest, StandaloneDemoModeDisablesConnectingAndHidesTheDemoRo
               QStringLiteral("Connecting accounts is disabled in Demo Mode."));
     EXPECT_TRUE(sheet.findChild<QWidget *>(QStringLiteral("add-account-demo-row"))->isHidden());
     sheet.setAccountType(MailTransportKind::graph);
-    sheet.findChild<QLineEdit *>(QStringLiteral("add-account-client-id"))->setText(kClientID);
+    sheet.findChild<QLineEdit *>(QStringLiteral("add-account-client-id"))->setText(kAddAccountViewClientID);
     EXPECT_FALSE(primary->isEnabled());
 }
 

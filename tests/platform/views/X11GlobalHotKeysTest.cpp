@@ -10,7 +10,7 @@
 
 namespace {
 
-using Kind = GlobalHotKeys::Kind;
+using X11GlobalHotKeysKind = GlobalHotKeys::Kind;
 
 constexpr quint32 kCommand = 0x100;
 constexpr quint32 kShift = 0x200;
@@ -98,15 +98,15 @@ protected:
 TEST_F(X11GlobalHotKeysTest, AGrabHoldsTheKeyUntilItIsUnregistered)
 {
     ASSERT_TRUE(otherCanGrab(keycodeL));
-    EXPECT_TRUE(hotKeys->install(Kind::log, 37, kControl | kOption, [] {}));
+    EXPECT_TRUE(hotKeys->install(X11GlobalHotKeysKind::log, 37, kControl | kOption, [] {}));
     EXPECT_FALSE(otherCanGrab(keycodeL));
 
     // Installing the kind again replaces its grab; unregistering frees it.
-    EXPECT_TRUE(hotKeys->install(Kind::log, 37, kCommand | kOption, [] {}));
-    hotKeys->unregister(Kind::log);
+    EXPECT_TRUE(hotKeys->install(X11GlobalHotKeysKind::log, 37, kCommand | kOption, [] {}));
+    hotKeys->unregister(X11GlobalHotKeysKind::log);
     EXPECT_TRUE(otherCanGrab(keycodeL));
 
-    EXPECT_TRUE(hotKeys->install(Kind::ask, 37, kControl | kOption, [] {}));
+    EXPECT_TRUE(hotKeys->install(X11GlobalHotKeysKind::ask, 37, kControl | kOption, [] {}));
     hotKeys->unregisterAll();
     EXPECT_TRUE(otherCanGrab(keycodeL));
 }
@@ -116,15 +116,15 @@ TEST_F(X11GlobalHotKeysTest, KeysAnotherClientHoldsAreRefused)
     xcb_grab_key(other, 1, root, XCB_MOD_MASK_ANY, keycodeL, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     xcb_flush(other);
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // the grab is in place
-    EXPECT_FALSE(hotKeys->install(Kind::log, 37, kControl | kOption, [] {}));
+    EXPECT_FALSE(hotKeys->install(X11GlobalHotKeysKind::log, 37, kControl | kOption, [] {}));
 
-    EXPECT_FALSE(hotKeys->install(Kind::ask, 10, kControl | kOption, [] {})) << "a key code with no key";
+    EXPECT_FALSE(hotKeys->install(X11GlobalHotKeysKind::ask, 10, kControl | kOption, [] {})) << "a key code with no key";
 }
 
 TEST_F(X11GlobalHotKeysTest, PressesReachTheHandlerFromTheEventLoop)
 {
     int presses = 0;
-    ASSERT_TRUE(hotKeys->install(Kind::ask, 37, kCommand | kShift, [&presses] { ++presses; }));
+    ASSERT_TRUE(hotKeys->install(X11GlobalHotKeysKind::ask, 37, kCommand | kShift, [&presses] { ++presses; }));
 
     // Caps Lock and Num Lock do not matter; other modifiers and keys do.
     EXPECT_TRUE(press(keycodeL, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK));
@@ -137,7 +137,7 @@ TEST_F(X11GlobalHotKeysTest, PressesReachTheHandlerFromTheEventLoop)
 
     // Unregistered between the press and the event loop: nothing opens.
     EXPECT_TRUE(press(keycodeL, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
-    hotKeys->unregister(Kind::ask);
+    hotKeys->unregister(X11GlobalHotKeysKind::ask);
     QCoreApplication::processEvents();
     EXPECT_EQ(presses, 1);
 }
@@ -147,7 +147,7 @@ TEST(X11GlobalHotKeys, WithoutAnX11ConnectionNothingCanBeGrabbed)
     // The tests run on the offscreen platform.
     const std::shared_ptr<GlobalHotKeys> hotKeys = X11GlobalHotKeys::forDesktop();
     EXPECT_FALSE(hotKeys->isSupported());
-    EXPECT_FALSE(hotKeys->install(Kind::log, 37, kControl | kOption, [] {}));
+    EXPECT_FALSE(hotKeys->install(X11GlobalHotKeysKind::log, 37, kControl | kOption, [] {}));
 }
 
 TEST(X11GlobalHotKeys, KeysymsOfQtKeys)
