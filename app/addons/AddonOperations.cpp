@@ -1,5 +1,6 @@
 #include "addons/AddonOperations.h"
 
+#include "accounts/MailAccountProfile.h"
 #include "addons/AddonFutures.h"
 #include "addons/AddonSidebar.h"
 #include "platform/GuardedContinuation.h"
@@ -27,11 +28,6 @@ void call(const std::function<void()> &reaction)
 {
     if (reaction)
         reaction();
-}
-
-QString addonOperationsLowerUuid(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toLower();
 }
 
 } // namespace
@@ -254,7 +250,7 @@ QFuture<std::optional<QString>> AddonOperations::finishRefresh(StoreHandle store
 bool AddonOperations::beginAccountMutation(const QString &expectedAccountID)
 {
     if (accountWideOperationRuns() || !m_state.accountSessionBoundary().isActive
-        || addonOperationsLowerUuid(m_state.accountProfileID()) != expectedAccountID)
+        || MailAccountNames::lowerCaseID(m_state.accountProfileID()) != expectedAccountID)
         return false;
     ObservableProperty<int> &count = m_state.mailSyncStatus().activeAccountMutationCount;
     count.set(count.get() + 1);
@@ -276,7 +272,7 @@ QFuture<bool> AddonOperations::performAddonOperation(Operation operation)
     if (addons.addonOperationInProgress.get() || features.workClockOperationInProgress.get()
         || features.labLinksOperationInProgress.get())
         return ready(false);
-    if (!beginAccountMutation(addonOperationsLowerUuid(m_state.accountProfileID())))
+    if (!beginAccountMutation(MailAccountNames::lowerCaseID(m_state.accountProfileID())))
         return ready(false);
     addons.addonOperationInProgress.set(true);
     addons.addonError.set(std::nullopt);

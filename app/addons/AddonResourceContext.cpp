@@ -1,14 +1,10 @@
 #include "addons/AddonResourceContext.h"
 
+#include "accounts/MailAccountProfile.h"
 #include "addons/AddonRegistry.h"
 #include "state/AppState.h"
 
 namespace {
-
-QString addonResourceContextLowerUuid(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toLower();
-}
 
 void addonResourceContextRefuse(AddonResourceError::Kind kind)
 {
@@ -25,8 +21,8 @@ QString AddonResourceContext::currentWorkspaceID(AppState &state)
 AddonResourceContext AddonResourceContext::capture(AppState &state)
 {
     AddonResourceContext context;
-    context.accountID = addonResourceContextLowerUuid(state.accountProfileID());
-    context.sessionID = addonResourceContextLowerUuid(state.accountSessionBoundary().id);
+    context.accountID = MailAccountNames::lowerCaseID(state.accountProfileID());
+    context.sessionID = MailAccountNames::lowerCaseID(state.accountSessionBoundary().id);
     context.store = state.accountStore().current();
     context.installationGeneration = state.addons().addonProjectionGeneration.get();
     context.serverURL = state.collaborationSession().teamServerURL.get();

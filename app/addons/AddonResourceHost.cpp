@@ -3,6 +3,7 @@
 #include "addons/AddonFutures.h"
 #include "notes/PrivateNotepadSectionCreation.h"
 #include "platform/GuardedContinuation.h"
+#include "platform/WorkerFailure.h"
 #include "state/AppState.h"
 #include "store/EmailStore.h"
 
@@ -30,10 +31,8 @@ T resultOf(QFuture<T> future)
 {
     try {
         return future.result();
-    } catch (const QUnhandledException &wrapped) {
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
+    } catch (...) {
+        std::rethrow_exception(WorkerFailure::unwrapped(std::current_exception()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "addons/AddonResources.h"
 
+#include "accounts/MailAccountProfile.h"
 #include "addons/AddonFutures.h"
 #include "addons/AddonResourceContext.h"
 #include "platform/GuardedContinuation.h"
@@ -42,7 +43,7 @@ AddonResources::AddonResources(AppState &state)
 
 QString AddonResources::currentSessionID() const
 {
-    return m_state.accountSessionBoundary().id.toString(QUuid::WithoutBraces).toLower();
+    return MailAccountNames::lowerCaseID(m_state.accountSessionBoundary().id);
 }
 
 AddonResourceSource AddonResources::projectResourceSource(const TeamProject &project) const
@@ -89,15 +90,13 @@ QFuture<void> AddonResources::openLabSource(const AddonResourceSource &source,
 {
     if (source.entityType != AddonResourceContext::teamProjectEntityType)
         refuse(AddonResourceError::Kind::invalidSource);
-    const QString serverURL = m_state.collaborationSession().teamServerURL.get();
-    const QString workspaceID = AddonResourceContext::currentWorkspaceID(m_state);
-    if (source.scope.serverURL != serverURL || source.scope.workspaceID != workspaceID
-        || !m_state.collaborationAccess().isTeamProjectsAvailable())
-        refuse(AddonResourceError::Kind::sourceUnavailable);
+    const AddonResourceContext captured = AddonResourceContext::capture(m_state);
+    AddonResourceChecks::requireReachableSource(m_state, source, captured);
 
     return TeamProjectsProjection::reloadTeamProjects(m_state, false)
-        .then(Continuation::host(), Continuation::guarded(&m_state, [this, source, store, sessionID, serverURL,
-                                                                     workspaceID] {
+        .then(Continuation::host(), Continuation::guarded(&m_state, [this, source, store, sessionID,
+                                                                     serverURL = captured.serverURL,
+                                                                     workspaceID = captured.workspaceID] {
             const bool changed = currentSessionID() != sessionID || m_state.accountStore().current() != store
                 || m_state.collaborationSession().teamServerURL.get() != serverURL
                 || AddonResourceContext::currentWorkspaceID(m_state) != workspaceID;

@@ -32,7 +32,6 @@ bool GraphTokenStore::adopt(const GraphOAuth::TokenResponse &response)
 {
     {
         std::lock_guard lock(m_mutex);
-        ++m_generation;
         m_accessToken.reset();
     }
     if (!response.refreshToken || response.refreshToken->isEmpty() || !m_storage)
@@ -51,7 +50,6 @@ bool GraphTokenStore::signOut()
 {
     {
         std::lock_guard lock(m_mutex);
-        ++m_generation;
         m_accessToken.reset();
     }
     if (!m_storage)
@@ -62,7 +60,6 @@ bool GraphTokenStore::signOut()
 void GraphTokenStore::quiescePreservingRefreshToken()
 {
     std::lock_guard lock(m_mutex);
-    ++m_generation;
     m_accessToken.reset();
 }
 
@@ -72,10 +69,4 @@ std::optional<QString> GraphTokenStore::currentAccessToken() const
     if (!m_accessToken || m_clock->now() >= m_accessTokenExpiry)
         return std::nullopt;
     return m_accessToken;
-}
-
-quint64 GraphTokenStore::generation() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_generation;
 }

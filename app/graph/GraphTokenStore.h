@@ -37,16 +37,14 @@ public:
     // until (lifetime - 120 s), or 60 s for lifetimes under 181 s. False when
     // there is no refresh token or it could not be written.
     bool adopt(const GraphOAuth::TokenResponse &response);
-    // Advances the generation, forgets the access token and deletes the
-    // stored refresh token; whether the deletion succeeded.
+    // Forgets the access token and deletes the stored refresh token; whether
+    // the deletion succeeded.
     bool signOut();
-    // Advances the generation and forgets the access token, leaving the stored
-    // refresh token alone.
+    // Forgets the access token, leaving the stored refresh token alone.
     void quiescePreservingRefreshToken();
 
     // The access token while it has not expired.
     std::optional<QString> currentAccessToken() const;
-    quint64 generation() const;
 
 private:
     const QUuid m_profileID;
@@ -58,5 +56,4 @@ private:
     mutable std::mutex m_mutex;
     std::optional<QString> m_accessToken;
     QDateTime m_accessTokenExpiry;
-    quint64 m_generation = 0;
 };

@@ -1,9 +1,6 @@
 #include "shell/KeyboardNavigationFilter.h"
 
-#include <QAbstractScrollArea>
 #include <QKeyEvent>
-#include <QPropertyAnimation>
-#include <QScrollBar>
 #include <QWidget>
 
 using KeyboardNavigation::Key;
@@ -28,13 +25,6 @@ KeyboardNavigationFilter *KeyboardNavigationFilter::installList(QWidget *target,
     auto *filter = new KeyboardNavigationFilter(target, [list](Key key) { return list().handle(key); });
     filter->setFocusable(list().isEnabled);
     return filter;
-}
-
-KeyboardNavigationFilter *KeyboardNavigationFilter::installGrid(QWidget *target,
-                                                                std::function<KeyboardNavigation::Grid()> grid)
-{
-    Q_ASSERT(target && grid);
-    return new KeyboardNavigationFilter(target, [grid](Key key) { return grid().handle(key); });
 }
 
 void KeyboardNavigationFilter::setFocusable(bool focusable)
@@ -88,15 +78,4 @@ bool KeyboardNavigationFilter::eventFilter(QObject *watched, QEvent *event)
     }
     // Passed on: the widget's own handling and then its parents see it.
     return false;
-}
-
-void KeyboardNavigationFilter::scrollToCentre(QAbstractScrollArea *area, const QRect &rowRect)
-{
-    QScrollBar *bar = area->verticalScrollBar();
-    const int target = bar->value() + rowRect.center().y() - area->viewport()->height() / 2;
-    auto *animation = new QPropertyAnimation(bar, "value", bar);
-    animation->setDuration(120);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(std::clamp(target, bar->minimum(), bar->maximum()));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

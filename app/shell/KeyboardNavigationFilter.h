@@ -7,12 +7,10 @@
 #include <functional>
 #include <optional>
 
-class QAbstractScrollArea;
 class QKeyEvent;
-class QRect;
 class QWidget;
 
-// Gives a list or grid widget arrow-key navigation: installed on the widget,
+// Gives a list widget arrow-key navigation: installed on the widget,
 // it turns the navigation keys that reach it (from itself or a focused child
 // that did not take them) into the moves of KeyboardNavigation, and lets the
 // keys the rules pass on travel on. The rules are asked for afresh at every
@@ -22,19 +20,14 @@ class KeyboardNavigationFilter : public QObject
     Q_OBJECT
 public:
     static KeyboardNavigationFilter *installList(QWidget *target, std::function<KeyboardNavigation::List()> list);
-    static KeyboardNavigationFilter *installGrid(QWidget *target, std::function<KeyboardNavigation::Grid()> grid);
 
     // A list that takes no part in navigation cannot take focus itself; keys
-    // from a focused child still reach the rules. Grids are always enabled.
+    // from a focused child still reach the rules.
     void setFocusable(bool focusable);
 
     // The navigation key of a key event; none for other keys or combinations
     // (j and k only as plain letters, Return and Escape without modifiers).
     static std::optional<KeyboardNavigation::Key> navigationKey(const QKeyEvent &event);
-
-    // Centres `rowRect` (viewport coordinates) in the scroll area with a
-    // 120 ms ease-out animation: the usual ScrollTo of a view.
-    static void scrollToCentre(QAbstractScrollArea *area, const QRect &rowRect);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

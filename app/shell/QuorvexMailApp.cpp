@@ -55,9 +55,7 @@ QuorvexMailApp::QuorvexMailApp(Services services, QObject *parent)
     m_invitations = new TeamInvitationCoordinator(this);
     m_updater = new AppUpdater(this);
     m_switches = new AccountSwitchRunner(*m_holder, m_services.stateFactory, this);
-    m_switches->prepareNewState = [this](AppState &state) {
-        state.keyboardSettings().setGlobalHotKeys(m_services.hotKeys);
-    };
+    m_switches->prepareNewState = [this](AppState &state) { giveHotKeys(state); };
     m_router = new ApplicationLinkRouter(*m_holder, *m_invitations, *m_switches, this);
 
     // The two system-wide capture hot keys.
@@ -89,8 +87,6 @@ QuorvexMailApp::QuorvexMailApp(Services services, QObject *parent)
     // The window built its first content before these connections existed.
     registerTerminationHandlers(appState());
     m_router->restorePendingTeamInvitationIfAvailable();
-    if (!appState().requiresCredentialStorageDisclosure())
-        m_router->restorePendingTeamInvitationIfAvailable();
     hookUpNotifications();
 
     if (qApp) {

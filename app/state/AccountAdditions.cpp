@@ -9,6 +9,7 @@
 #include "graph/GraphTokenStore.h"
 #include "platform/GuardedContinuation.h"
 #include "secrets/CredentialStorage.h"
+#include "state/AccountActivity.h"
 #include "state/AppState.h"
 #include "state/MailConnectionTest.h"
 #include "state/ServerAddressRules.h"
@@ -34,11 +35,6 @@ const QString kDetailsChanged
     = QStringLiteral("The tested account details changed before they could be saved. Test the connection again.");
 const QString kGraphExchangeVersion = QStringLiteral("Exchange2013_SP1");
 const QString kGraphAuthMode = QStringLiteral("Automatic");
-
-QString lowerID(const QUuid &id)
-{
-    return MailAccountNames::lowerCaseID(id);
-}
 
 // The sentence of a failed account step.
 QString describe(std::exception_ptr failure)
@@ -149,9 +145,7 @@ AccountAdditions::~AccountAdditions() = default;
 
 bool AccountAdditions::isBusy() const
 {
-    const MailSyncStatusState &sync = m_state.mailSyncStatus();
-    return sync.isSyncing() || m_state.accountSession().accountSwitchInProgress() || sync.mailboxMutationInProgress()
-           || sync.activeAccountMutationCount() >= 1;
+    return AccountActivity::isUnderWay(m_state);
 }
 
 std::optional<QString> AccountAdditions::restoreBundledDemoAccount()
@@ -226,7 +220,7 @@ QFuture<std::optional<QString>> AccountAdditions::addConnectedAccount(const Mail
 
     // Storing the password blocks on the secret store; the account mutation
     // keeps switches, restores and resets out until the account exists.
-    if (!m_state.addonOperations().beginAccountMutation(lowerID(m_state.accountProfileID())))
+    if (!m_state.addonOperations().beginAccountMutation(MailAccountNames::lowerCaseID(m_state.accountProfileID())))
         return readyMessage(localized(kBusyAfter));
     MailAccountRegistry *registry = m_state.accountRegistry();
     const CredentialStorageMode mode = m_state.credentialStorageMode();
@@ -417,7 +411,8 @@ QFuture<GraphSignInOutcome> AccountAdditions::chooseGraphCandidate(std::shared_p
                   }
                   if (cancelled(addition->cancel))
                       return ready(Outcome::cancelled());
-                  if (!m_state.addonOperations().beginAccountMutation(lowerID(m_state.accountProfileID())))
+                  if (!m_state.addonOperations().beginAccountMutation(
+                          MailAccountNames::lowerCaseID(m_state.accountProfileID())))
                       return ready(Outcome::failed(localized(kBusyAfter)));
                   // From here on every way out ends the account mutation once.
                   return storeGraphSignIn(addition).then(

@@ -342,7 +342,7 @@ EWSClient::Configuration AccountConnectionState::exchangeConfiguration(const QUr
     config.authMode = authMode();
     config.acceptSelfSignedCertificates = acceptSelfSignedCertificates();
     // Each account keeps its own confirmed server certificate.
-    config.certificatePinNamespace = m_state.accountProfileID().toString(QUuid::WithoutBraces).toLower();
+    config.certificatePinNamespace = MailAccountNames::lowerCaseID(m_state.accountProfileID());
     return config;
 }
 
@@ -382,18 +382,6 @@ std::shared_ptr<ServerCertificatePins> AccountConnectionState::sharedCertificate
     if (!m_certificatePins)
         m_certificatePins = std::make_shared<ServerCertificatePins>(m_state.standardDefaults());
     return m_certificatePins;
-}
-
-bool AccountConnectionState::confirmServerCertificate(const QString &server, const QByteArray &fingerprint)
-{
-    if (!acceptSelfSignedCertificates())
-        return false;
-    const QString pinNamespace = m_state.accountProfileID().toString(QUuid::WithoutBraces).toLower();
-    if (!certificatePins().pin(pinNamespace, server, fingerprint.toLower()))
-        return false;
-    // The next client (and test) trusts the confirmed certificate.
-    mailTransportSettingsDidChange();
-    return true;
 }
 
 void AccountConnectionState::mailTransportSettingsDidChange()

@@ -130,11 +130,6 @@ public:
 
     MailTransportFactory &mailTransports() const;
     ServerCertificatePins &certificatePins() const;
-    // The user confirmed the fingerprint of the Exchange server's self-signed
-    // certificate (as shown by a failed test): the next client offers its
-    // credentials to that server. False for a fingerprint that is not a
-    // SHA-256 digest or when self-signed certificates are not accepted.
-    bool confirmServerCertificate(const QString &server, const QByteArray &fingerprint);
 
     // Saves the five profile settings to the registry and the account
     // defaults; on a refusal puts the saved values back and reports the

@@ -1,5 +1,6 @@
 #include "state/AccountSwitching.h"
 
+#include "accounts/GraphClientIDs.h"
 #include "accounts/MailAccountProfile.h"
 #include "accounts/MailAccountRegistry.h"
 #include "accounts/MailAccountRegistryError.h"
@@ -319,8 +320,7 @@ QFuture<void> AccountSwitching::finishSuccessfulAccountSwitchCredentialCleanup()
     CredentialStorage *storage = m_state.credentialStorage();
     const CredentialStorageMode mode = m_state.credentialStorageMode();
     const QString place = m_state.credentials().storagePlace();
-    const QString legacyAccount = QStringLiteral("profile:") + MailAccountNames::lowerCaseID(m_state.accountProfileID())
-                                  + QStringLiteral(":graph-refresh");
+    const QString legacyAccount = GraphClientIDs::legacyRefreshTokenAccount(m_state.accountProfileID());
 
     // The old session has ended, so this runs outside the state's secret
     // worker (which applies nothing any more) and answers here.

@@ -1,5 +1,6 @@
 #include "state/AddonsState.h"
 
+#include "accounts/MailAccountProfile.h"
 #include "state/AppState.h"
 
 AddonsState::AddonsState(AppState &state)
@@ -12,8 +13,8 @@ bool AddonsState::isCurrent(const TeamPrivacyContext &context, quint64 addonGene
     if (addonGeneration != addonProjectionGeneration.get())
         return false;
     const AccountSessionBoundary &session = m_state.accountSessionBoundary();
-    return session.isActive && context.sessionID == session.id.toString(QUuid::WithoutBraces).toLower()
-           && context.accountID == m_state.accountProfileID().toString(QUuid::WithoutBraces).toLower()
+    return session.isActive && context.sessionID == MailAccountNames::lowerCaseID(session.id)
+           && context.accountID == MailAccountNames::lowerCaseID(m_state.accountProfileID())
            && context.isDemo == m_state.isDemo();
 }
 

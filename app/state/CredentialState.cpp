@@ -118,15 +118,26 @@ SecretSnapshot CredentialState::inMemoryCredentialSnapshot(const std::optional<Q
     return snapshot;
 }
 
+QList<StoredOptionalSecret *> CredentialState::optionalSecrets()
+{
+    QList<StoredOptionalSecret *> secrets{&m_state.assistantSettings()};
+    secrets.append(m_optionalSecrets);
+    return secrets;
+}
+
+QList<StoredOptionalSecret::Read> CredentialState::prepareReads(const QList<StoredOptionalSecret *> &secrets)
+{
+    QList<StoredOptionalSecret::Read> reads;
+    for (StoredOptionalSecret *secret : secrets)
+        reads.append(secret->prepareReload());
+    return reads;
+}
+
 void CredentialState::retryOptionalStoredSecrets()
 {
     if (m_state.isDemo())
         return;
-    // The language-model key first, then the secrets of the other features in
-    // the order they registered.
-    QList<StoredOptionalSecret::Read> reads{m_state.assistantSettings().prepareReload()};
-    for (StoredOptionalSecret *secret : std::as_const(m_optionalSecrets))
-        reads.append(secret->prepareReload());
+    const QList<StoredOptionalSecret::Read> reads = prepareReads(optionalSecrets());
 
     runSecretWork<QList<StoredOptionalSecret::Apply>>(
         [reads] {
@@ -159,11 +170,8 @@ QFuture<void> CredentialState::retryKeychainPassword(bool startSync)
     // Microsoft 365 accounts keep no mailbox password.
     const bool readsPassword = connection.accountTransportKind != MailTransportKind::graph;
     const bool legacyLayout = m_state.accountPaths().storageLayout == MailAccountStorageLayout::legacy;
-    QList<StoredOptionalSecret *> secrets{&m_state.assistantSettings()};
-    secrets.append(m_optionalSecrets);
-    QList<StoredOptionalSecret::Read> reads;
-    for (StoredOptionalSecret *secret : std::as_const(secrets))
-        reads.append(secret->prepareReload());
+    const QList<StoredOptionalSecret *> secrets = optionalSecrets();
+    const QList<StoredOptionalSecret::Read> reads = prepareReads(secrets);
 
     struct Reads
     {

@@ -179,6 +179,10 @@ signals:
     void synchronisationRequested();
 
 private:
+    // Every optional secret in the order they are re-read: the language-model
+    // key first, then the secrets of the other features as they registered.
+    QList<StoredOptionalSecret *> optionalSecrets();
+    static QList<StoredOptionalSecret::Read> prepareReads(const QList<StoredOptionalSecret *> &secrets);
     AccountSessionBoundary sessionStamp() const;
     bool isSessionCurrent(const AccountSessionBoundary &stamp) const;
 

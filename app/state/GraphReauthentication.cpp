@@ -8,6 +8,7 @@
 #include "graph/GraphSignIn.h"
 #include "graph/GraphTokenStore.h"
 #include "platform/GuardedContinuation.h"
+#include "state/AccountActivity.h"
 #include "state/AccountConnectionState.h"
 #include "state/AccountSessionState.h"
 #include "state/AccountSwitching.h"
@@ -68,11 +69,6 @@ Outcome outcomeOf(std::exception_ptr failure)
     }
 }
 
-QString lowerID(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toLower();
-}
-
 } // namespace
 
 GraphReauthentication::GraphReauthentication(AppState &state)
@@ -87,20 +83,13 @@ QString GraphReauthentication::locationPhrase() const
     return m_state.credentials().storagePlace();
 }
 
-bool GraphReauthentication::accountActivityRuns() const
-{
-    const MailSyncStatusState &sync = m_state.mailSyncStatus();
-    return sync.isSyncing() || m_state.accountSession().accountSwitchInProgress() || sync.mailboxMutationInProgress()
-           || sync.activeAccountMutationCount() >= 1;
-}
-
 QFuture<Outcome> GraphReauthentication::reauthenticateGraphAccount(const QString &clientIDText,
                                                                    std::shared_ptr<CancellationToken> cancel)
 {
     const AccountConnectionState &connection = m_state.accountConnection();
     if (connection.accountTransportKind != MailTransportKind::graph || m_state.isDemo())
         return ready(Outcome::failed(localized(kNotGraph)));
-    if (accountActivityRuns())
+    if (AccountActivity::isUnderWay(m_state))
         return ready(Outcome::failed(localized(kBusyBefore)));
     const std::optional<QString> clientID = GraphOAuth::validatedClientID(clientIDText);
     if (!clientID)
@@ -135,7 +124,7 @@ QFuture<Outcome> GraphReauthentication::reauthenticateGraphAccount(const QString
                   if (cancel && cancel->isCancelled())
                       return ready(Outcome::cancelled());
                   // The sign-in window may have stayed open for minutes.
-                  if (accountActivityRuns())
+                  if (AccountActivity::isUnderWay(m_state))
                       return ready(Outcome::failed(localized(kBusyAfter)));
                   if (sameRegistration)
                       return adoptInPlace(signedIn.tokens);
@@ -193,7 +182,7 @@ QFuture<Outcome> GraphReauthentication::adoptNewRegistration(const QString &prev
     MailAccountRegistry *registry = m_state.accountRegistry();
     if (previousClientID.isEmpty() || !registry)
         return ready(Outcome::failed(localized(QStringLiteral("The previous Microsoft registration is unavailable."))));
-    if (!m_state.addonOperations().beginAccountMutation(lowerID(m_state.accountProfileID())))
+    if (!m_state.addonOperations().beginAccountMutation(MailAccountNames::lowerCaseID(m_state.accountProfileID())))
         return ready(Outcome::failed(localized(kBusyAfter)));
     // From here on every exit ends the account mutation.
 

@@ -66,7 +66,6 @@ public:
     QString locationPhrase() const;
 
 private:
-    bool accountActivityRuns() const;
     QFuture<GraphReauthenticationOutcome> adoptInPlace(const GraphOAuth::TokenResponse &tokens);
     QFuture<GraphReauthenticationOutcome> adoptNewRegistration(const QString &previousClientID,
                                                               const QString &clientID,

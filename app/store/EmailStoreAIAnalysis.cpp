@@ -22,9 +22,6 @@ namespace {
 
 using Row = EmailStore::Row;
 
-const QByteArray analysisWaitingWork =
-    QByteArray("ai_status = 'pending' AND is_outgoing = 0 AND ") + MailConditions::senderNotBlocked;
-
 // Open or set-aside tasks, most recently changed first.
 constexpr char recentlyChangedFirst[] = "ORDER BY COALESCE(t.updated_at, t.created_at, 0) DESC, t.id";
 
@@ -54,7 +51,7 @@ bool EmailStore::commitAIAnalysis(const QString &itemId, TodoDetection todoDetec
     return inTransaction([&] {
         // The write lock is held from here on, so the row checked is the row
         // marked processed below, whatever other connections do meanwhile.
-        QByteArray guard = "SELECT 1 FROM emails WHERE item_id = ? AND " + analysisWaitingWork;
+        QByteArray guard = "SELECT 1 FROM emails WHERE item_id = ? AND " + MailConditions::analysisWaiting;
         Parameters guardValues{itemId};
         if (expectedChangeKey) {
             guard += " AND change_key = ?";

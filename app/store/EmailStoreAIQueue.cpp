@@ -12,19 +12,7 @@
 
 namespace {
 
-const QByteArray queueWaitingWork =
-    QByteArray("ai_status = 'pending' AND is_outgoing = 0 AND ") + MailConditions::senderNotBlocked;
-
 const QByteArray queueAgain = "UPDATE emails SET ai_status = 'pending', ai_error = NULL WHERE ";
-
-EmailStore::Parameters queueTextValues(const QStringList &texts)
-{
-    EmailStore::Parameters values;
-    values.reserve(texts.size());
-    for (const QString &text : texts)
-        values.append(text);
-    return values;
-}
 
 } // namespace
 
@@ -63,10 +51,10 @@ QList<Email> EmailStore::revalidatedPendingAIEmails(const QList<Email> &batch, c
     const double cutoff = Json::secondsSince1970(receivedSince);
     QHash<QString, Email> fresh;
     for (const QStringList &chunk : SqlLists::chunked(ids, identifierChunkSize)) {
-        Parameters values = queueTextValues(chunk);
+        Parameters values(chunk.cbegin(), chunk.cend());
         values.append(cutoff);
         const Rows rows = query("SELECT * FROM emails WHERE item_id IN (" + SqlLists::placeholders(chunk.size())
-                                    + ") AND date_received >= ? AND " + queueWaitingWork,
+                                    + ") AND date_received >= ? AND " + MailConditions::analysisWaiting,
                                 values);
         for (const Row &row : rows) {
             Email stored = email(row);
@@ -90,8 +78,8 @@ bool EmailStore::hasPendingAIWork(const QStringList &itemIds)
     const QStringList distinct(QSet<QString>(itemIds.cbegin(), itemIds.cend()).values());
     for (const QStringList &chunk : SqlLists::chunked(distinct, identifierChunkSize)) {
         const Rows rows = query("SELECT 1 FROM emails WHERE item_id IN (" + SqlLists::placeholders(chunk.size())
-                                    + ") AND " + queueWaitingWork + " LIMIT 1",
-                                queueTextValues(chunk));
+                                    + ") AND " + MailConditions::analysisWaiting + " LIMIT 1",
+                                Parameters(chunk.cbegin(), chunk.cend()));
         if (!rows.isEmpty())
             return true;
     }
@@ -103,7 +91,8 @@ bool EmailStore::markFailed(const QString &itemId, const QString &error,
                             const std::optional<QString> &expectedBody)
 {
     std::lock_guard lock(m_mutex);
-    QByteArray sql = "UPDATE emails SET ai_status = 'failed', ai_error = ? WHERE item_id = ? AND " + queueWaitingWork;
+    QByteArray sql =
+        "UPDATE emails SET ai_status = 'failed', ai_error = ? WHERE item_id = ? AND " + MailConditions::analysisWaiting;
     Parameters values{error, itemId};
     if (expectedChangeKey) {
         sql += " AND change_key = ?";
@@ -122,7 +111,7 @@ void EmailStore::markPending(const QStringList &itemIds)
     std::lock_guard lock(m_mutex);
     for (const QStringList &chunk : SqlLists::chunked(itemIds, identifierChunkSize))
         run(queueAgain + "item_id IN (" + SqlLists::placeholders(chunk.size()) + ") AND is_outgoing = 0",
-            queueTextValues(chunk));
+            Parameters(chunk.cbegin(), chunk.cend()));
 }
 
 void EmailStore::requeueFailedAIEmails(const QDateTime &receivedSince)
@@ -148,7 +137,7 @@ void EmailStore::markPendingInFolders(const QStringList &folderKeys, const QDate
     if (folderKeys.isEmpty())
         return;
     Parameters values{Json::secondsSince1970(receivedSince)};
-    values.append(queueTextValues(folderKeys));
+    values.append(Parameters(folderKeys.cbegin(), folderKeys.cend()));
     run(queueAgain + "date_received >= ? AND is_outgoing = 0 AND COALESCE(folder, 'inbox') IN ("
             + SqlLists::placeholders(folderKeys.size()) + ")",
         values);
@@ -162,7 +151,7 @@ void EmailStore::markPendingExcludingFolders(const QStringList &folderKeys, cons
         return;
     }
     Parameters values{Json::secondsSince1970(receivedSince)};
-    values.append(queueTextValues(folderKeys));
+    values.append(Parameters(folderKeys.cbegin(), folderKeys.cend()));
     run(queueAgain + "date_received >= ? AND is_outgoing = 0 AND COALESCE(folder, 'inbox') NOT IN ("
             + SqlLists::placeholders(folderKeys.size()) + ")",
         values);

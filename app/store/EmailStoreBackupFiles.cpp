@@ -4,6 +4,7 @@
 // use them before (or without) an open store.
 #include "store/EmailStore.h"
 
+#include "store/BackupFileNames.h"
 #include "store/FileSystemError.h"
 #include "store/PosixFile.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 const QString backupPrefix = QStringLiteral("quorvex-mail-");
 const QString automaticPrefix = QStringLiteral("quorvex-mail-automatic-");
-const QString kPreRestoreFilePrefix = QStringLiteral("quorvex-mail-pre-restore-");
 const QString recoveryMarker = QStringLiteral("migration.recovery-schema-v2-collaboration-reliability");
 
 constexpr qint64 automaticBackupInterval = 86400 * qint64(1000); // milliseconds
@@ -181,7 +181,7 @@ void EmailStore::rotateBackups(const QString &databasePath, int keeping)
 
 void EmailStore::rotateSafetyBackups(const QString &databasePath, int keeping)
 {
-    rotate(databasePath, kPreRestoreFilePrefix, keeping);
+    rotate(databasePath, BackupFileNames::preRestorePrefix, keeping);
 }
 
 DatabaseBackupInfo EmailStore::createBackup(sqlite3 *source, const QString &databasePath, const QString &kind,

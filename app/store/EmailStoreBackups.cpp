@@ -3,6 +3,7 @@
 // rollback, and exporting a verified copy.
 #include "store/EmailStore.h"
 
+#include "store/BackupFileNames.h"
 #include "store/FileSystemError.h"
 #include "store/PosixFile.h"
 #include "store/StoreLogging.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int automaticBackupsKept = 7;
 constexpr int safetySnapshotsKept = 3;
 
-const QString kPreRestoreBackupPrefix = QStringLiteral("quorvex-mail-pre-restore-");
 const QString historyFloorKey = QStringLiteral("team-tasks-assignment-history-floor");
 
 QString standardised(const QString &path)
@@ -132,7 +132,7 @@ std::optional<DatabaseBackupInfo> EmailStore::firstRestorableBackup(
         validateTeamWorkspaceBinding(*expectedTeamWorkspace);
     for (const DatabaseBackupInfo &backup : backupFiles(databasePath)) {
         // Safety snapshots are the restore's own undo, never offered.
-        if (QFileInfo(backup.url).fileName().startsWith(kPreRestoreBackupPrefix))
+        if (QFileInfo(backup.url).fileName().startsWith(BackupFileNames::preRestorePrefix))
             continue;
         try {
             const Connection candidate = openRestoreCandidate(backup.url, QStringLiteral("could not open the backup"));

@@ -21,15 +21,6 @@ constexpr char implicitHamCondition[] =
     "AND LOWER(TRIM(f.display_name, ' ' || char(9) || char(10) || char(13))) IN ('spam', 'junk', 'junk email', "
     "'junk-e-mail', 'junk e-mail', 'spamverdacht', 'werbung'))";
 
-EmailStore::Parameters scoreTextValues(const QStringList &texts)
-{
-    EmailStore::Parameters values;
-    values.reserve(texts.size());
-    for (const QString &text : texts)
-        values.append(text);
-    return values;
-}
-
 } // namespace
 
 QHash<QString, QList<EmbeddingVector>> EmailStore::exemplarVectors(TrainingTable table,
@@ -94,7 +85,7 @@ QList<Email> EmailStore::implicitHamEmails(qint64 limit, const QStringList &excl
     std::lock_guard lock(m_mutex);
     if (limit <= 0)
         return {};
-    Parameters values = scoreTextValues(excludingFolderKeys);
+    Parameters values(excludingFolderKeys.cbegin(), excludingFolderKeys.cend());
     values.append(limit);
     QList<Email> result;
     for (const Row &row : query("SELECT m.* FROM emails m WHERE " + implicitHamEligibilitySQL(excludingFolderKeys.size())
@@ -111,7 +102,7 @@ QList<EmailStore::IdentifiedVector> EmailStore::implicitHamVectors(const Embeddi
     if (limit <= 0)
         return {};
     Parameters values{space.rawValue};
-    values.append(scoreTextValues(excludingFolderKeys));
+    values.append(Parameters(excludingFolderKeys.cbegin(), excludingFolderKeys.cend()));
     values.append(limit);
     QList<IdentifiedVector> result;
     for (const Row &row :

@@ -20,13 +20,6 @@ StoreError refusal(const char *message)
     return StoreError::sqlite(QString::fromUtf8(message));
 }
 
-SQLValue secondsOrNull(const std::optional<QDateTime> &time)
-{
-    if (!time)
-        return SQLValue::null();
-    return seconds(*time);
-}
-
 struct MailFigures
 {
     qint64 count = 0;
@@ -144,8 +137,8 @@ void EmailStore::addPerson(const Person &person)
             "contract_ends_at, contract_unlimited, extension_status, salary_group, photo, notes, created_at, "
             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {person.id, person.name, toRaw(person.position), person.institute, person.publicationAffiliations,
-             secondsOrNull(person.enteredAt), secondsOrNull(person.leftAt),
-             secondsOrNull(person.contractEndsAt), person.contractUnlimited, toRaw(person.extensionStatus),
+             optionalSeconds(person.enteredAt), optionalSeconds(person.leftAt),
+             optionalSeconds(person.contractEndsAt), person.contractUnlimited, toRaw(person.extensionStatus),
              person.salaryGroup, person.photo, person.notes, seconds(now), seconds(now)});
         replaceAddresses(person.id, person.addresses, now);
         seedInitialRolePeriod(person, now);
@@ -219,7 +212,7 @@ void EmailStore::updatePersonRows(const Person &person, const QDateTime &now)
         "left_at = ?, contract_ends_at = ?, contract_unlimited = ?, extension_status = ?, salary_group = ?, "
         "photo = ?, notes = ?, updated_at = ? WHERE id = ?",
         {person.name, toRaw(person.position), person.institute, person.publicationAffiliations,
-         secondsOrNull(person.enteredAt), secondsOrNull(person.leftAt), secondsOrNull(person.contractEndsAt),
+         optionalSeconds(person.enteredAt), optionalSeconds(person.leftAt), optionalSeconds(person.contractEndsAt),
          person.contractUnlimited, toRaw(person.extensionStatus), person.salaryGroup, person.photo, person.notes,
          seconds(now), person.id});
     // The caller's transaction discards the history rows written above.

@@ -33,8 +33,7 @@ void EmailStore::validateTodoProjectLink(const TodoProjectLink &link)
         const std::optional<TeamCollaborationWorkspaceBinding> binding = teamWorkspaceBinding(m_db.get());
         if (!binding || binding->serverURL != link.serverURL || binding->workspaceID != link.workspaceID)
             throw refusal("Choose an available project in the current lab");
-        const std::optional<TeamProject> project = teamProject(link.id);
-        if (!project || project->isRemoved)
+        if (!teamSharedProjectIsLive(link.id))
             throw refusal("Choose an available project in the current lab");
         return;
     }

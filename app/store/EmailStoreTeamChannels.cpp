@@ -7,6 +7,7 @@
 #include "store/RowCells.h"
 #include "store/TeamChatConditions.h"
 #include "store/TeamOutboxRecords.h"
+#include "store/TeamRefusedInTransaction.h"
 #include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
@@ -15,11 +16,6 @@
 namespace {
 
 const QString kDefaultChannelName = QStringLiteral("General");
-
-// Thrown inside a transaction body to roll back and answer false.
-struct TeamChannelsRefusedInTransaction
-{
-};
 
 bool withinUtf8Bytes(const QString &text, qsizetype limit)
 {
@@ -191,15 +187,15 @@ bool EmailStore::teamEnqueueChannelMutation(const TeamChannelMutation &mutation,
             }
 
             if (mutation.kind != TeamChannelMutation::Kind::create && !teamChannelIsVisible(mutation.channelID))
-                throw TeamChannelsRefusedInTransaction();
+                throw TeamRefusedInTransaction();
             if (!protectedChannel) {
                 teamRejectDuplicateAuthoredChannelName(mutation, protectedChannelID);
                 // Authored names arrive already in their normalised form.
                 if (mutation.name && TeamChannel::normalizedName(*mutation.name) != *mutation.name)
-                    throw TeamChannelsRefusedInTransaction();
+                    throw TeamRefusedInTransaction();
             }
             if (!teamReduceChannelMutation(mutation, protectedChannelID))
-                throw TeamChannelsRefusedInTransaction();
+                throw TeamRefusedInTransaction();
             // This device's own delete must still be sent; the operations
             // queued into the removed channel cannot be.
             if (mutation.kind == TeamChannelMutation::Kind::delete_)
@@ -210,7 +206,7 @@ bool EmailStore::teamEnqueueChannelMutation(const TeamChannelMutation &mutation,
                 TeamOutboxOperation{mutation.opID, mutation.channelID, TeamSyncKeys::chatFeature, opPayload, dependency, lifecycle});
             return true;
         });
-    } catch (const TeamChannelsRefusedInTransaction &) {
+    } catch (const TeamRefusedInTransaction &) {
         return false;
     }
 }
@@ -228,20 +224,20 @@ bool EmailStore::teamRestoreRetainedDefaultChannel(const QString &opID, const QS
         return inTransaction([&] {
             const Rows rows = query("SELECT entity_id, feature, payload FROM team_outbox WHERE op_id = ?", {opID});
             if (rows.isEmpty())
-                throw TeamChannelsRefusedInTransaction();
+                throw TeamRefusedInTransaction();
             const Row &row = rows.first();
             const std::optional<QByteArray> payload = RowCells::cell(row, "payload").blobValue();
             if (RowCells::optionalText(row, "entity_id") != protectedChannelID
                 || RowCells::optionalText(row, "feature") != TeamSyncKeys::chatFeature || !payload)
-                throw TeamChannelsRefusedInTransaction();
+                throw TeamRefusedInTransaction();
             // Only a well-formed create of "General" for this channel.
             if (teamChannelLifecycleRequirement(*payload, opID, protectedChannelID) != false)
-                throw TeamChannelsRefusedInTransaction();
+                throw TeamRefusedInTransaction();
 
             QJsonParseError error;
             const QJsonDocument document = QJsonDocument::fromJson(*payload, &error);
             if (error.error != QJsonParseError::NoError || !document.isObject())
-                throw TeamChannelsRefusedInTransaction();
+                throw TeamRefusedInTransaction();
             const QJsonObject envelope = document.object();
             const QJsonObject fields = envelope.value(u"fields").toObject();
             const std::optional<QString> hlc = TeamHybridClock::validated(envelope.value(u"hlc"));
@@ -249,7 +245,7 @@ bool EmailStore::teamRestoreRetainedDefaultChannel(const QString &opID, const QS
                 || envelope.value(u"kind") != QJsonValue(QStringLiteral("create"))
                 || envelope.value(u"entityId") != QJsonValue(protectedChannelID) || !hlc
                 || !envelope.value(u"fields").isObject() || fields.value(u"name") != QJsonValue(kDefaultChannelName))
-                throw TeamChannelsRefusedInTransaction();
+                throw TeamRefusedInTransaction();
 
             TeamChannelMutation create;
             create.opID = opID;
@@ -262,10 +258,10 @@ bool EmailStore::teamRestoreRetainedDefaultChannel(const QString &opID, const QS
                 create.description = TeamChannel::normalizedDescription(fields.value(u"description").toString());
             const bool changed = teamReduceChannelMutation(create, protectedChannelID);
             if (!changed && !teamChannelIsVisible(protectedChannelID))
-                throw TeamChannelsRefusedInTransaction();
+                throw TeamRefusedInTransaction();
             return true;
         });
-    } catch (const TeamChannelsRefusedInTransaction &) {
+    } catch (const TeamRefusedInTransaction &) {
         return false;
     }
 }

@@ -6,13 +6,10 @@
 #include "store/RowCells.h"
 #include "store/SqlLists.h"
 #include "store/TeamChatConditions.h"
+#include "store/TeamChatLimits.h"
 #include "store/TaskRowValues.h"
 
-#include <limits>
-
 namespace {
-
-constexpr qint64 kTeamChatHistoryNoLimit = std::numeric_limits<qint64>::max();
 
 // The four reply aggregates of a root row "m", over the live replies of its
 // own channel. Unread replies are acknowledged ones of other senders without
@@ -148,7 +145,7 @@ TeamChatRootPage EmailStore::teamChannelRootPage(const QString &channelID,
     if (limit < 1)
         return {};
     // One row beyond the page tells whether older roots exist, without a count.
-    const qint64 fetch = limit == kTeamChatHistoryNoLimit ? limit : limit + 1;
+    const qint64 fetch = limit == TeamChatLimits::noLimit ? limit : limit + 1;
     QByteArray sql = rootSelect() + "WHERE m.channel_id = ? AND " + TeamChatConditions::listedRoot("m");
     Parameters parameters{channelID};
     if (before) {
@@ -208,7 +205,7 @@ std::optional<TeamChatThreadPage> EmailStore::teamThreadPage(const QString &root
     const std::optional<TeamChatMessage> root = teamThreadRoot(rootMessageID);
     if (!root)
         return std::nullopt;
-    const qint64 fetch = limit == kTeamChatHistoryNoLimit ? limit : limit + 1;
+    const qint64 fetch = limit == TeamChatLimits::noLimit ? limit : limit + 1;
     QByteArray sql = "SELECT * FROM team_chat_messages WHERE thread_root_id = ? AND channel_id = ? AND deleted = 0";
     Parameters parameters{root->id, root->channelId};
     if (before) {

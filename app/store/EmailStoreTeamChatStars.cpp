@@ -5,12 +5,10 @@
 #include "store/RowCells.h"
 #include "store/SqlLists.h"
 #include "store/TeamChatConditions.h"
-
-#include <limits>
+#include "store/TeamChatLimits.h"
 
 namespace {
 
-constexpr qint64 kTeamChatStarsNoLimit = std::numeric_limits<qint64>::max();
 constexpr qsizetype kStarIdMaxUtf8Bytes = 256;
 // Identifiers bound per statement when messages are read by id.
 constexpr qsizetype kVisibleMessageChunk = 500;
@@ -91,7 +89,8 @@ QSet<QString> EmailStore::teamStarredMessageIDs()
 QList<TeamChatMessage> EmailStore::teamStarredMessages(const QString &channelID, qint64 limit)
 {
     std::lock_guard lock(m_mutex);
-    const qint64 bounded = limit == kTeamChatStarsNoLimit ? limit : std::clamp<qint64>(limit, 1, teamStarredMessagesMaxLimit);
+    const qint64 bounded =
+        limit == TeamChatLimits::noLimit ? limit : std::clamp<qint64>(limit, 1, teamStarredMessagesMaxLimit);
     const Rows rows = query("SELECT m.* FROM team_chat_stars s "
                             "JOIN team_chat_messages m ON m.id = s.message_id "
                             "JOIN team_channels c ON c.id = m.channel_id "

@@ -4,6 +4,7 @@
 #include "store/EmailStore.h"
 
 #include "store/RowCells.h"
+#include "store/TeamSyncKeys.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::optional<TeamOutboxDiscardResult> EmailStore::teamDiscardFailedOutboxOperat
                                 {opID});
         if (rows.isEmpty())
             return std::nullopt;
-        const QString feature = RowCells::optionalText(rows.first(), "feature").value_or(QStringLiteral("chat"));
+        const QString feature = RowCells::optionalText(rows.first(), "feature").value_or(TeamSyncKeys::chatFeature);
         const qint64 count = RowCells::integer(
             query(teamOutboxBlockedClosureSQL()
                       + "SELECT COUNT(DISTINCT op_id) AS n FROM blocked WHERE failure_op_id = ?",
@@ -47,18 +48,18 @@ std::optional<TeamOutboxDiscardResult> EmailStore::teamDiscardFailedOutboxOperat
 
         teamEmptyFeatureMirror(feature);
         static const QHash<QString, TargetRecorder> targets = {
-            {QStringLiteral("people"), &EmailStore::teamRecordPeopleReplayTarget},
-            {QStringLiteral("projects"), &EmailStore::teamRecordProjectsReplayTarget},
-            {QStringLiteral("labLinks"), &EmailStore::teamRecordLabLinksReplayTarget},
-            {QStringLiteral("tasks"), &EmailStore::teamRecordTasksReplayTarget},
-            {QStringLiteral("notepad"), &EmailStore::teamRecordNotepadReplayTarget},
+            {TeamSyncKeys::peopleFeature, &EmailStore::teamRecordPeopleReplayTarget},
+            {TeamSyncKeys::projectsFeature, &EmailStore::teamRecordProjectsReplayTarget},
+            {TeamSyncKeys::labLinksFeature, &EmailStore::teamRecordLabLinksReplayTarget},
+            {TeamSyncKeys::tasksFeature, &EmailStore::teamRecordTasksReplayTarget},
+            {TeamSyncKeys::notepadFeature, &EmailStore::teamRecordNotepadReplayTarget},
         };
         if (const TargetRecorder recordTarget = targets.value(feature))
             (this->*recordTarget)(highWater);
         teamRecordReplayOrigin(highWater);
         if (highWater > 0)
             teamRecordNotifyFloor(highWater);
-        teamSetMeta(QStringLiteral("cursor"), QStringLiteral("0"));
+        teamSetMeta(TeamSyncKeys::cursorKey, QStringLiteral("0"));
         return TeamOutboxDiscardResult{feature, count};
     });
 }

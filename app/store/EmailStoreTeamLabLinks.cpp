@@ -6,18 +6,13 @@
 #include "collab/TeamHybridClock.h"
 #include "domain/JsonDecoding.h"
 #include "store/RowCells.h"
+#include "store/TeamRefusedInTransaction.h"
+#include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace {
-
-const QString kLabLinksFeature = QStringLiteral("labLinks");
-
-// Thrown inside a transaction body to roll back and answer false.
-struct TeamLabLinksRefusedInTransaction
-{
-};
 
 QJsonObject wireFields(const QMap<TeamLabLinkField, QString> &fields)
 {
@@ -147,7 +142,7 @@ bool EmailStore::teamEnqueueLabLinkMutation(const TeamLabLinkMutation &mutation,
             if (!queued.isEmpty()) {
                 const Row &row = queued.first();
                 return RowCells::optionalText(row, "entity_id") == mutation.itemID
-                    && RowCells::optionalText(row, "feature") == kLabLinksFeature
+                    && RowCells::optionalText(row, "feature") == TeamSyncKeys::labLinksFeature
                     && RowCells::cell(row, "payload").blobValue() == opPayload;
             }
             if (mutation.kind != TeamLabLinkMutation::Kind::create
@@ -156,17 +151,17 @@ bool EmailStore::teamEnqueueLabLinkMutation(const TeamLabLinkMutation &mutation,
                        .isEmpty())
                 return false;
             if (!teamReduceLabLinkMutation(mutation))
-                throw TeamLabLinksRefusedInTransaction{};
+                throw TeamRefusedInTransaction{};
             TeamOutboxOperation operation;
             operation.opID = mutation.opID;
             operation.entityID = mutation.itemID;
-            operation.feature = kLabLinksFeature;
+            operation.feature = TeamSyncKeys::labLinksFeature;
             operation.payload = opPayload;
             operation.dependency.isEntityCreate = mutation.kind == TeamLabLinkMutation::Kind::create;
             teamEnqueueOutboxOperation(operation);
             return true;
         });
-    } catch (const TeamLabLinksRefusedInTransaction &) {
+    } catch (const TeamRefusedInTransaction &) {
         return false;
     }
 }

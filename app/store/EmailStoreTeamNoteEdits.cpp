@@ -4,10 +4,9 @@
 #include "store/EmailStore.h"
 
 #include "store/TeamNoteCells.h"
+#include "store/TeamSyncKeys.h"
 
 namespace {
-
-const QString kNotepadFeature = QStringLiteral("notepad");
 
 struct Decision
 {
@@ -91,7 +90,7 @@ TeamNoteMutationEnqueueResult EmailStore::teamEnqueueNoteMutationResult(
             if (!queued.isEmpty()) {
                 const Row &row = queued.first();
                 const bool sameOperation = RowCells::optionalText(row, "entity_id") == mutation.itemID
-                    && RowCells::optionalText(row, "feature") == kNotepadFeature
+                    && RowCells::optionalText(row, "feature") == TeamSyncKeys::notepadFeature
                     && RowCells::cell(row, "payload").blobValue() == opPayload;
                 if (!sameOperation)
                     return rollBackWith(TeamNoteMutationEnqueueResult::unchanged());
@@ -121,7 +120,7 @@ TeamNoteMutationEnqueueResult EmailStore::teamEnqueueNoteMutationResult(
             TeamOutboxOperation operation;
             operation.opID = mutation.opID;
             operation.entityID = mutation.itemID;
-            operation.feature = kNotepadFeature;
+            operation.feature = TeamSyncKeys::notepadFeature;
             operation.payload = opPayload;
             operation.dependency = dependency;
             teamEnqueueOutboxOperation(operation);

@@ -163,17 +163,17 @@ QStringList EmailStore::teamOutboxFeatureList(const TeamOutboxFeatureSet &featur
     if (features.chat)
         list.append(TeamSyncKeys::chatFeature);
     if (features.people)
-        list.append(QStringLiteral("people"));
+        list.append(TeamSyncKeys::peopleFeature);
     if (features.projects)
-        list.append(QStringLiteral("projects"));
+        list.append(TeamSyncKeys::projectsFeature);
     if (features.notepad)
-        list.append(QStringLiteral("notepad"));
+        list.append(TeamSyncKeys::notepadFeature);
     if (features.tasks)
         list.append(TeamSyncKeys::tasksFeature);
     if (features.labLinks
         && !query("SELECT 1 FROM addon_installations WHERE addon_id = 'lab-links' AND enabled = 1 LIMIT 1")
                 .isEmpty())
-        list.append(QStringLiteral("labLinks"));
+        list.append(TeamSyncKeys::labLinksFeature);
     return list;
 }
 
@@ -323,7 +323,7 @@ void EmailStore::teamMarkDemoPushed(const QStringList &opIDs)
                                 "(SELECT COALESCE(MAX(pushed_seq), 0) FROM team_outbox) AS outbox")
                               .value(0);
         qint64 head = std::max({RowCells::integer(heads, "messages"), RowCells::integer(heads, "outbox"),
-                                teamStoredPosition(QStringLiteral("cursor")).value_or(0)});
+                                teamStoredPosition(TeamSyncKeys::cursorKey).value_or(0)});
         QList<std::pair<QString, qint64>> acknowledgements;
         for (const QString &opID : opIDs)
             acknowledgements.append({opID, ++head});

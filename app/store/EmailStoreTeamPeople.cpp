@@ -5,6 +5,7 @@
 
 #include "addons/AddonText.h"
 #include "store/RowCells.h"
+#include "store/TeamRefusedInTransaction.h"
 #include "store/TeamSyncKeys.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 namespace {
 
 const QString kPersonEntityKind = QStringLiteral("person");
-
-// Thrown inside a transaction body to roll back and answer false.
-struct TeamPeopleRefusedInTransaction
-{
-};
 
 const char *personColumn(TeamPersonField field)
 {
@@ -279,7 +275,7 @@ bool EmailStore::teamEnqueuePersonMutation(const TeamPersonMutation &mutation,
             const bool changed = teamReducePersonMutation(mutation, QString());
             const bool queued = !query("SELECT 1 FROM team_outbox WHERE op_id = ?", {mutation.opID}).isEmpty();
             if (!changed && !queued)
-                throw TeamPeopleRefusedInTransaction{}; // the placeholder row goes too
+                throw TeamRefusedInTransaction{}; // the placeholder row goes too
             if (shouldUpdateLink)
                 teamSetPersonLink(mutation.personID, linkedLocalPersonID);
             TeamOutboxOperation operation;
@@ -291,7 +287,7 @@ bool EmailStore::teamEnqueuePersonMutation(const TeamPersonMutation &mutation,
             teamEnqueueOutboxOperation(operation, TeamOutboxConflict::refreshWithFeature);
             return true;
         });
-    } catch (const TeamPeopleRefusedInTransaction &) {
+    } catch (const TeamRefusedInTransaction &) {
         return false;
     }
 }

@@ -4,17 +4,13 @@
 #include "store/EmailStore.h"
 
 #include "store/RowCells.h"
+#include "store/TeamRefusedInTransaction.h"
+#include "store/TeamSyncKeys.h"
 #include "workspace/TeamProjectFieldRules.h"
 
 namespace {
 
-const QString kProjectsFeature = QStringLiteral("projects");
 const QString kProjectEntityKind = QStringLiteral("project");
-
-// Thrown inside a transaction body to roll back and answer false.
-struct TeamProjectsRefusedInTransaction
-{
-};
 
 // (clock stamp, op id) pairs compare stamp first, the op id only between
 // equal stamps.
@@ -182,13 +178,13 @@ bool EmailStore::teamEnqueueProjectMutation(const TeamProjectMutation &mutation,
             const bool changed = teamReduceProjectMutation(authored, QString());
             const bool queued = !query("SELECT 1 FROM team_outbox WHERE op_id = ?", {authored.opID}).isEmpty();
             if (!changed && !queued)
-                throw TeamProjectsRefusedInTransaction{}; // the placeholder row goes too
+                throw TeamRefusedInTransaction{}; // the placeholder row goes too
             if (shouldUpdateLink)
                 teamSetProjectLink(authored.projectID, linkedLocalGrantID);
             TeamOutboxOperation operation;
             operation.opID = authored.opID;
             operation.entityID = authored.projectID;
-            operation.feature = kProjectsFeature;
+            operation.feature = TeamSyncKeys::projectsFeature;
             operation.payload = payload;
             operation.dependency = dependency;
             // A re-enqueued op id keeps its place, creation time and push and
@@ -196,7 +192,7 @@ bool EmailStore::teamEnqueueProjectMutation(const TeamProjectMutation &mutation,
             teamEnqueueOutboxOperation(operation, TeamOutboxConflict::refreshWithFeature);
             return true;
         });
-    } catch (const TeamProjectsRefusedInTransaction &) {
+    } catch (const TeamRefusedInTransaction &) {
         return false;
     }
 }

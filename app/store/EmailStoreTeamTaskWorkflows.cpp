@@ -63,8 +63,13 @@ QString millisecondsText(const QDateTime &time)
 
 bool EmailStore::teamSharedProjectIsLive(const QString &projectID)
 {
-    const std::optional<TeamProject> project = teamProject(projectID);
-    return project && !project->isRemoved;
+    std::lock_guard lock(m_mutex);
+    // Reads the removal flag the way the project reader does, without
+    // loading the whole project.
+    const Rows rows = query("SELECT id, removed FROM team_projects WHERE id = ?", {projectID});
+    if (rows.isEmpty() || !RowCells::optionalText(rows.first(), "id"))
+        return false;
+    return RowCells::integer(rows.first(), "removed") != 1;
 }
 
 TeamTaskWorkflowSnapshot EmailStore::teamTaskWorkflows()

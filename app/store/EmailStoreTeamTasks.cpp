@@ -5,18 +5,13 @@
 #include "collab/TeamHybridClock.h"
 #include "domain/JsonDecoding.h"
 #include "store/RowCells.h"
+#include "store/TeamRefusedInTransaction.h"
 #include "store/TeamSyncKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace {
-
-
-// Thrown inside a transaction body to roll back and answer false.
-struct TeamTasksRefusedInTransaction
-{
-};
 
 const char *taskColumn(TeamTaskField field)
 {
@@ -203,7 +198,7 @@ bool EmailStore::teamEnqueueTaskMutation(const TeamTaskMutation &mutation, const
                 && query("SELECT 1 FROM team_tasks WHERE id = ?", {mutation.itemID}).isEmpty())
                 return false;
             if (!teamReduceTaskMutation(mutation))
-                throw TeamTasksRefusedInTransaction{};
+                throw TeamRefusedInTransaction{};
             TeamOutboxOperation operation;
             operation.opID = mutation.opID;
             operation.entityID = mutation.itemID;
@@ -213,7 +208,7 @@ bool EmailStore::teamEnqueueTaskMutation(const TeamTaskMutation &mutation, const
             teamEnqueueOutboxOperation(operation);
             return true;
         });
-    } catch (const TeamTasksRefusedInTransaction &) {
+    } catch (const TeamRefusedInTransaction &) {
         return false;
     }
 }

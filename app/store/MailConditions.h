@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // SQL conditions over the emails table shared by the mail readers.
 namespace MailConditions {
 
@@ -8,5 +10,9 @@ namespace MailConditions {
 // in blocked_senders cannot hide every message.
 inline constexpr char senderNotBlocked[] =
     "NOT EXISTS (SELECT 1 FROM blocked_senders WHERE blocked_senders.address = LOWER(emails.from_email))";
+
+// Received mail whose analysis is still pending, from a sender not blocked.
+inline const QByteArray analysisWaiting =
+    QByteArray("ai_status = 'pending' AND is_outgoing = 0 AND ") + senderNotBlocked;
 
 } // namespace MailConditions

@@ -9,6 +9,9 @@ namespace TeamSyncKeys {
 inline const QString chatFeature = QStringLiteral("chat");
 inline const QString tasksFeature = QStringLiteral("tasks");
 inline const QString peopleFeature = QStringLiteral("people");
+inline const QString projectsFeature = QStringLiteral("projects");
+inline const QString notepadFeature = QStringLiteral("notepad");
+inline const QString labLinksFeature = QStringLiteral("labLinks");
 inline const QString cursorKey = QStringLiteral("cursor");
 
 } // namespace TeamSyncKeys

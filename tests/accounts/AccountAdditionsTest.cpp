@@ -10,13 +10,6 @@ namespace {
 
 const QString kAccountAdditionsClientID = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 
-template<typename T>
-T await(QFuture<T> future)
-{
-    EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
-    return future.result();
-}
-
 class AccountAdditionsTest : public AccountStateTest
 {
 protected:

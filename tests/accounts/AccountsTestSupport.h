@@ -4,6 +4,7 @@
 #include "secrets/SecretServiceBackend.h"
 
 #include "QtPrinters.h"
+#include "RegistrationClientIDs.h"
 #include "TempDir.h"
 
 #include <QJsonDocument>

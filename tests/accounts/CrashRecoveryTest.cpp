@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kCrashRecoveryPrevious = QStringLiteral("0b8c1f8e-5a6d-4e3f-9a2b-1c2d3e4f5a6b");
-const QString kCrashRecoveryStaged = QStringLiteral("7d2e4a10-3c4b-4f5e-8a9b-0c1d2e3f4a5b");
 constexpr CredentialStorageMode kMode = CredentialStorageMode::appData;
 
 // Thrown at the chosen stop; not a std::exception, so no code under test
@@ -72,8 +70,8 @@ protected:
         ASSERT_TRUE(first.storage->setPassword(QStringLiteral("keep-pw"), keep.keychainAccount(), kMode));
         graph = registry.create(QUuid::createUuid(), QStringLiteral("graph@example.org"), QString(),
                                 QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
-                                MailTransportKind::graph, kCrashRecoveryPrevious, false);
-        ASSERT_TRUE(first.storage->setPassword(QStringLiteral("r1"), GraphClientIDs::refreshTokenAccount(graph.id, kCrashRecoveryPrevious), kMode));
+                                MailTransportKind::graph, kPreviousClientID, false);
+        ASSERT_TRUE(first.storage->setPassword(QStringLiteral("r1"), GraphClientIDs::refreshTokenAccount(graph.id, kPreviousClientID), kMode));
         ASSERT_TRUE(first.storage->setPassword(QStringLiteral("r0"), GraphClientIDs::legacyRefreshTokenAccount(graph.id), kMode));
         demo = registry.createBundledDemoAccount(false);
         placeholder = registry.create(QUuid::createUuid(), QString(), QString(), QStringLiteral("Exchange2013_SP1"),
@@ -204,10 +202,10 @@ TEST_F(CrashRecoveryTest, CommittingAMicrosoftSignInToTheOnboardingAccount)
             MailAccountRegistry &registry = *current.registry;
             registry.setActive(placeholder.id);
             const MailAccountProfile converted = registry.preflightGraphOnboardingConversion(
-                placeholder.id, QStringLiteral("Signed.In@example.org"), kCrashRecoveryStaged, true);
+                placeholder.id, QStringLiteral("Signed.In@example.org"), kStagedClientID, true);
             registry.beginAccountCredentialCreation(converted, kMode);
             ASSERT_TRUE(current.storage->setPassword(QStringLiteral("refresh"),
-                                                     GraphClientIDs::refreshTokenAccount(placeholder.id, kCrashRecoveryStaged), kMode));
+                                                     GraphClientIDs::refreshTokenAccount(placeholder.id, kStagedClientID), kMode));
             point.step();
             registry.convertOnboardingPlaceholderToGraph(converted);
             registry.clearAccountCredentialCreation(converted.id);
@@ -217,7 +215,7 @@ TEST_F(CrashRecoveryTest, CommittingAMicrosoftSignInToTheOnboardingAccount)
                                           [&](const MailAccountProfile &p) { return p.id == placeholder.id; });
             ASSERT_NE(now, lastRegistry.end());
             const bool converted = now->transport == MailTransportKind::graph;
-            EXPECT_EQ(converted, lastSecrets.contains(GraphClientIDs::refreshTokenAccount(placeholder.id, kCrashRecoveryStaged)));
+            EXPECT_EQ(converted, lastSecrets.contains(GraphClientIDs::refreshTokenAccount(placeholder.id, kStagedClientID)));
             if (finished) {
                 EXPECT_TRUE(converted);
             }
@@ -232,12 +230,12 @@ TEST_F(CrashRecoveryTest, ChangingTheMicrosoftRegistrationOfAnAccount)
         [&](Launch &current, StopPoint &point) {
             MailAccountRegistry &registry = *current.registry;
             CredentialStorage &secrets = *current.storage;
-            registry.beginGraphRegistrationTransition(graph.id, kCrashRecoveryPrevious, kCrashRecoveryStaged);
-            ASSERT_TRUE(secrets.setPassword(QStringLiteral("r2"), GraphClientIDs::refreshTokenAccount(graph.id, kCrashRecoveryStaged), kMode));
+            registry.beginGraphRegistrationTransition(graph.id, kPreviousClientID, kStagedClientID);
+            ASSERT_TRUE(secrets.setPassword(QStringLiteral("r2"), GraphClientIDs::refreshTokenAccount(graph.id, kStagedClientID), kMode));
             point.step();
-            registry.updateGraphClientID(graph.id, kCrashRecoveryStaged);
+            registry.updateGraphClientID(graph.id, kStagedClientID);
             for (const QString &old : {GraphClientIDs::legacyRefreshTokenAccount(graph.id),
-                                       GraphClientIDs::refreshTokenAccount(graph.id, kCrashRecoveryPrevious)}) {
+                                       GraphClientIDs::refreshTokenAccount(graph.id, kPreviousClientID)}) {
                 ASSERT_TRUE(secrets.deletePassword(old, kMode));
                 point.step();
             }
@@ -248,11 +246,11 @@ TEST_F(CrashRecoveryTest, ChangingTheMicrosoftRegistrationOfAnAccount)
                                           [&](const MailAccountProfile &p) { return p.id == graph.id; });
             ASSERT_NE(now, lastRegistry.end());
             const QString kept = *now->graphClientID;
-            const QString dropped = kept == kCrashRecoveryStaged ? kCrashRecoveryPrevious : kCrashRecoveryStaged;
+            const QString dropped = kept == kStagedClientID ? kPreviousClientID : kStagedClientID;
             EXPECT_TRUE(lastSecrets.contains(GraphClientIDs::refreshTokenAccount(graph.id, kept)));
             EXPECT_FALSE(lastSecrets.contains(GraphClientIDs::refreshTokenAccount(graph.id, dropped)));
             if (finished) {
-                EXPECT_EQ(kept, kCrashRecoveryStaged);
+                EXPECT_EQ(kept, kStagedClientID);
             }
         });
     EXPECT_EQ(steps, 6); // journal, sign-in, list, two old sign-ins, journal cleared

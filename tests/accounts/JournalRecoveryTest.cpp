@@ -12,9 +12,6 @@ using AccountJournalRecovery::Failure;
 
 namespace {
 
-const QString kJournalRecoveryPrevious = QStringLiteral("0b8c1f8e-5a6d-4e3f-9a2b-1c2d3e4f5a6b");
-const QString kJournalRecoveryStaged = QStringLiteral("7d2e4a10-3c4b-4f5e-8a9b-0c1d2e3f4a5b");
-
 // Collects every log line written while it exists.
 class LogCapture
 {
@@ -132,13 +129,13 @@ protected:
         JournalRecoveryTest::SetUp();
         profile = registry->create(QUuid::createUuid(), QStringLiteral("g@example.org"), QString(),
                                    QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
-                                   MailTransportKind::graph, kJournalRecoveryPrevious, true);
-        previousAccount = GraphClientIDs::refreshTokenAccount(profile.id, kJournalRecoveryPrevious);
-        stagedAccount = GraphClientIDs::refreshTokenAccount(profile.id, kJournalRecoveryStaged);
+                                   MailTransportKind::graph, kPreviousClientID, true);
+        previousAccount = GraphClientIDs::refreshTokenAccount(profile.id, kPreviousClientID);
+        stagedAccount = GraphClientIDs::refreshTokenAccount(profile.id, kStagedClientID);
         olderAccount = GraphClientIDs::legacyRefreshTokenAccount(profile.id);
         for (const QString &account : {previousAccount, stagedAccount, olderAccount})
             EXPECT_TRUE(storage->setPassword(QStringLiteral("refresh"), account, CredentialStorageMode::appData));
-        registry->beginGraphRegistrationTransition(profile.id, kJournalRecoveryPrevious, kJournalRecoveryStaged);
+        registry->beginGraphRegistrationTransition(profile.id, kPreviousClientID, kStagedClientID);
     }
 
     MailAccountProfile profile;
@@ -156,7 +153,7 @@ TEST_F(GraphTransitionRecoveryTest, AnUncommittedChangeLosesTheStagedSignIn)
 
 TEST_F(GraphTransitionRecoveryTest, ACommittedChangeLosesThePreviousSignIns)
 {
-    registry->updateGraphClientID(profile.id, kJournalRecoveryStaged);
+    registry->updateGraphClientID(profile.id, kStagedClientID);
     EXPECT_FALSE(recoverTransition(profile.id, CredentialStorageMode::appData));
     EXPECT_EQ(vaultAccounts(), QSet<QString>{stagedAccount});
     EXPECT_FALSE(registry->graphRegistrationTransition(profile.id));

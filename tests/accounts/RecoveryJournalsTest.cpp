@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kRecoveryJournalsPrevious = QStringLiteral("0b8c1f8e-5a6d-4e3f-9a2b-1c2d3e4f5a6b");
-const QString kRecoveryJournalsStaged = QStringLiteral("7d2e4a10-3c4b-4f5e-8a9b-0c1d2e3f4a5b");
 const QString kOther = QStringLiteral("11111111-2222-4333-8444-555555555555");
 
 const QString kCredentialReadable = QStringLiteral("The account credential recovery journal is inconsistent.");
@@ -80,7 +78,7 @@ TEST_F(RecoveryJournalsTest, AnotherBeginForTheSameProfileWaitsForRecoveryOthers
 
     MailAccountProfile asGraph = candidate();
     asGraph.transport = MailTransportKind::graph;
-    asGraph.graphClientID = kRecoveryJournalsPrevious;
+    asGraph.graphClientID = kPreviousClientID;
     const std::pair<MailAccountProfile, CredentialStorageMode> attempts[] = {
         {candidate(), CredentialStorageMode::appData},
         {candidate(QStringLiteral("bob@example.org")), CredentialStorageMode::keychain},
@@ -97,12 +95,12 @@ TEST_F(RecoveryJournalsTest, AnotherBeginForTheSameProfileWaitsForRecoveryOthers
 
 TEST_F(RecoveryJournalsTest, GraphEntriesNameTheRefreshTokenAccountAndNeedARegistration)
 {
-    MailAccountProfile graph = graphProfile(QStringLiteral("g@example.org"), kRecoveryJournalsPrevious, candidateID);
+    MailAccountProfile graph = graphProfile(QStringLiteral("g@example.org"), kPreviousClientID, candidateID);
     const AccountCredentialCreationJournal entry =
         registry->beginAccountCredentialCreation(graph, CredentialStorageMode::keychain);
     EXPECT_EQ(entry.credentialAccount,
-              QStringLiteral("profile:6f1c2e7a-9b3d-4c55-8e21-0a1b2c3d4e5f:graph-refresh:") + kRecoveryJournalsPrevious);
-    EXPECT_EQ(entry.graphClientID, kRecoveryJournalsPrevious);
+              QStringLiteral("profile:6f1c2e7a-9b3d-4c55-8e21-0a1b2c3d4e5f:graph-refresh:") + kPreviousClientID);
+    EXPECT_EQ(entry.graphClientID, kPreviousClientID);
 
     graph.id = QUuid::createUuid();
     graph.graphClientID.reset();
@@ -116,7 +114,7 @@ TEST_F(RecoveryJournalsTest, AnEntryThatWouldMakeTheJournalUnreadableIsRefused)
     // An empty user name, or a client ID on an Exchange candidate, would be
     // written and then refuse every later read, the recovery's included.
     MailAccountProfile exchangeWithClient = candidate();
-    exchangeWithClient.graphClientID = kRecoveryJournalsPrevious;
+    exchangeWithClient.graphClientID = kPreviousClientID;
     for (const MailAccountProfile &profile : {candidate(QStringLiteral("  ")), exchangeWithClient}) {
         EXPECT_EQ(registryErrorOf([&] { registry->beginAccountCredentialCreation(profile, CredentialStorageMode::keychain); }),
                   MailAccountRegistryError::invalidRegistry(kCredentialReadable));
@@ -169,14 +167,14 @@ TEST_F(RecoveryJournalsTest, AStoredCredentialJournalThatBreaksARuleBlocksEveryU
         QJsonArray journal;
     };
     const Case cases[] = {
-        {"exchange with client ID", {entry(QStringLiteral("a"), QStringLiteral("ews"), kRecoveryJournalsPrevious, account)}},
+        {"exchange with client ID", {entry(QStringLiteral("a"), QStringLiteral("ews"), kPreviousClientID, account)}},
         {"empty user name", {entry(QString(), QStringLiteral("ews"), none, account)}},
         {"upper-case account", {entry(QStringLiteral("a"), QStringLiteral("ews"), none, account.toUpper())}},
         {"two entries for one profile", {good, good}},
         {"graph without client ID", {entry(QStringLiteral("a"), QStringLiteral("graph"), none, account)}},
         {"graph client ID padded",
-         {entry(QStringLiteral("a"), QStringLiteral("graph"), QLatin1Char(' ') + kRecoveryJournalsPrevious,
-                account + QStringLiteral(":graph-refresh:") + kRecoveryJournalsPrevious)}},
+         {entry(QStringLiteral("a"), QStringLiteral("graph"), QLatin1Char(' ') + kPreviousClientID,
+                account + QStringLiteral(":graph-refresh:") + kPreviousClientID)}},
     };
     for (const Case &c : cases) {
         registryDefaults().setData(MailAccountRegistry::credentialCreationsKey, QJsonDocument(c.journal).toJson());
@@ -203,10 +201,10 @@ TEST_F(RecoveryJournalsTest, AStoredTransitionJournalThatBreaksARuleBlocksEveryU
                            {QStringLiteral("stagedClientID"), staged}};
     };
     const QJsonArray cases[] = {
-        {entry(kRecoveryJournalsPrevious, kRecoveryJournalsPrevious)},
-        {entry(kRecoveryJournalsPrevious.toUpper(), kRecoveryJournalsStaged)},
-        {entry(kRecoveryJournalsPrevious, QLatin1Char(' ') + kRecoveryJournalsStaged)},
-        {entry(kRecoveryJournalsPrevious, kRecoveryJournalsStaged), entry(kRecoveryJournalsStaged, kOther)},
+        {entry(kPreviousClientID, kPreviousClientID)},
+        {entry(kPreviousClientID.toUpper(), kStagedClientID)},
+        {entry(kPreviousClientID, QLatin1Char(' ') + kStagedClientID)},
+        {entry(kPreviousClientID, kStagedClientID), entry(kStagedClientID, kOther)},
     };
     for (const QJsonArray &journal : cases) {
         registryDefaults().setData(MailAccountRegistry::graphRegistrationTransitionsKey, QJsonDocument(journal).toJson());
@@ -222,19 +220,19 @@ TEST_F(RecoveryJournalsTest, ACreationCountsAsCommittedOnlyForTheSameSavedAccoun
     const MailAccountProfile exchange = registry->create(
         candidateID, QStringLiteral(" ADA@example.org"), QString(), QStringLiteral("Exchange2013_SP1"),
         QStringLiteral("Basic"), false, std::nullopt, std::nullopt, true);
-    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kRecoveryJournalsPrevious);
+    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kPreviousClientID);
 
     AccountCredentialCreationJournal forExchange{exchange.id, QStringLiteral("ada@example.org"),
                                                  MailTransportKind::ews, std::nullopt, exchange.keychainAccount(),
                                                  CredentialStorageMode::keychain};
     AccountCredentialCreationJournal forGraph{graph.id, QStringLiteral("g@example.org"), MailTransportKind::graph,
-                                              kRecoveryJournalsPrevious, GraphClientIDs::refreshTokenAccount(graph.id, kRecoveryJournalsPrevious),
+                                              kPreviousClientID, GraphClientIDs::refreshTokenAccount(graph.id, kPreviousClientID),
                                               CredentialStorageMode::keychain};
     EXPECT_TRUE(registry->accountCredentialCreationWasCommitted(forExchange)); // no transport reads as Exchange
     EXPECT_TRUE(registry->accountCredentialCreationWasCommitted(forGraph));
 
     AccountCredentialCreationJournal otherClient = forGraph;
-    otherClient.graphClientID = kRecoveryJournalsStaged;
+    otherClient.graphClientID = kStagedClientID;
     AccountCredentialCreationJournal otherName = forExchange;
     otherName.normalizedUsername = QStringLiteral("bob@example.org");
     AccountCredentialCreationJournal otherTransport = forExchange;
@@ -247,20 +245,20 @@ TEST_F(RecoveryJournalsTest, ACreationCountsAsCommittedOnlyForTheSameSavedAccoun
 
 TEST_F(RecoveryJournalsTest, TheRecoveryPlanFollowsTheClientIDTheSavedProfileNames)
 {
-    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kRecoveryJournalsPrevious);
+    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kPreviousClientID);
     EXPECT_FALSE(registry->graphRegistrationRecoveryPlan(graph.id)); // no entry
 
-    registry->beginGraphRegistrationTransition(graph.id, kRecoveryJournalsPrevious, kRecoveryJournalsStaged);
+    registry->beginGraphRegistrationTransition(graph.id, kPreviousClientID, kStagedClientID);
     EXPECT_EQ(registry->graphRegistrationTransition(graph.id),
-              (GraphRegistrationTransitionJournal{graph.id, kRecoveryJournalsPrevious, kRecoveryJournalsStaged}));
+              (GraphRegistrationTransitionJournal{graph.id, kPreviousClientID, kStagedClientID}));
     struct Case
     {
         std::optional<QString> saved;
         GraphRegistrationRecoveryPlan plan;
     };
     const Case cases[] = {
-        {kRecoveryJournalsPrevious, GraphRegistrationRecoveryPlan::discardStaged},
-        {kRecoveryJournalsStaged, GraphRegistrationRecoveryPlan::discardPrevious},
+        {kPreviousClientID, GraphRegistrationRecoveryPlan::discardStaged},
+        {kStagedClientID, GraphRegistrationRecoveryPlan::discardPrevious},
         {kOther, GraphRegistrationRecoveryPlan::mismatch},
         {std::nullopt, GraphRegistrationRecoveryPlan::mismatch},
     };
@@ -278,8 +276,8 @@ TEST_F(RecoveryJournalsTest, TheRecoveryPlanFollowsTheClientIDTheSavedProfileNam
     // An entry for an account that is no longer registered.
     const QUuid gone = QUuid::createUuid();
     QJsonArray journal{QJsonObject{{QStringLiteral("profileID"), UuidText::write(gone)},
-                                   {QStringLiteral("previousClientID"), kRecoveryJournalsPrevious},
-                                   {QStringLiteral("stagedClientID"), kRecoveryJournalsStaged}}};
+                                   {QStringLiteral("previousClientID"), kPreviousClientID},
+                                   {QStringLiteral("stagedClientID"), kStagedClientID}}};
     registryDefaults().setData(MailAccountRegistry::graphRegistrationTransitionsKey, QJsonDocument(journal).toJson());
     EXPECT_EQ(registryErrorOf([&] { openRegistry()->graphRegistrationRecoveryPlan(gone); }),
               MailAccountRegistryError::profileNotFound(gone));
@@ -287,7 +285,7 @@ TEST_F(RecoveryJournalsTest, TheRecoveryPlanFollowsTheClientIDTheSavedProfileNam
 
 TEST_F(RecoveryJournalsTest, ATransitionBeginsOnlyFromTheRegistrationTheProfileNames)
 {
-    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kRecoveryJournalsPrevious);
+    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kPreviousClientID);
     const MailAccountProfile exchange = registry->create(
         QUuid::createUuid(), QStringLiteral("e@example.org"), QString(), QStringLiteral("Exchange2013_SP1"),
         QStringLiteral("Basic"), false, std::nullopt, std::nullopt, false);
@@ -301,24 +299,24 @@ TEST_F(RecoveryJournalsTest, ATransitionBeginsOnlyFromTheRegistrationTheProfileN
         QString staged;
     };
     const Case cases[] = {
-        {"exchange profile", exchange.id, kRecoveryJournalsPrevious, kRecoveryJournalsStaged},
-        {"another previous ID", graph.id, kOther, kRecoveryJournalsStaged},
-        {"invalid staged ID", graph.id, kRecoveryJournalsPrevious, QStringLiteral("nope")},
-        {"unchanged ID", graph.id, kRecoveryJournalsPrevious, kRecoveryJournalsPrevious.toUpper()},
-        {"previous ID not canonical", graph.id, kRecoveryJournalsPrevious.toUpper(), kRecoveryJournalsStaged},
+        {"exchange profile", exchange.id, kPreviousClientID, kStagedClientID},
+        {"another previous ID", graph.id, kOther, kStagedClientID},
+        {"invalid staged ID", graph.id, kPreviousClientID, QStringLiteral("nope")},
+        {"unchanged ID", graph.id, kPreviousClientID, kPreviousClientID.toUpper()},
+        {"previous ID not canonical", graph.id, kPreviousClientID.toUpper(), kStagedClientID},
     };
     for (const Case &c : cases)
         EXPECT_EQ(registryErrorOf([&] { registry->beginGraphRegistrationTransition(c.id, c.previous, c.staged); }),
                   changed)
             << c.name;
     const QUuid unknown = QUuid::createUuid();
-    EXPECT_EQ(registryErrorOf([&] { registry->beginGraphRegistrationTransition(unknown, kRecoveryJournalsPrevious, kRecoveryJournalsStaged); }),
+    EXPECT_EQ(registryErrorOf([&] { registry->beginGraphRegistrationTransition(unknown, kPreviousClientID, kStagedClientID); }),
               MailAccountRegistryError::profileNotFound(unknown));
     EXPECT_FALSE(registryDefaults().contains(MailAccountRegistry::graphRegistrationTransitionsKey));
 
-    registry->beginGraphRegistrationTransition(graph.id, kRecoveryJournalsPrevious, QStringLiteral(" 7D2E4A10-3C4B-4F5E-8A9B-0C1D2E3F4A5B"));
-    registry->beginGraphRegistrationTransition(graph.id, kRecoveryJournalsPrevious, kRecoveryJournalsStaged); // same entry: harmless
-    EXPECT_EQ(registryErrorOf([&] { registry->beginGraphRegistrationTransition(graph.id, kRecoveryJournalsPrevious, kOther); }),
+    registry->beginGraphRegistrationTransition(graph.id, kPreviousClientID, QStringLiteral(" 7D2E4A10-3C4B-4F5E-8A9B-0C1D2E3F4A5B"));
+    registry->beginGraphRegistrationTransition(graph.id, kPreviousClientID, kStagedClientID); // same entry: harmless
+    EXPECT_EQ(registryErrorOf([&] { registry->beginGraphRegistrationTransition(graph.id, kPreviousClientID, kOther); }),
               MailAccountRegistryError::invalidRegistry(QStringLiteral(
                   "A previous Microsoft registration change must be recovered before starting another one.")));
     EXPECT_EQ(registry->graphRegistrationTransitionJournals().size(), 1);
@@ -333,18 +331,18 @@ TEST_F(RecoveryJournalsTest, AJournalWriteThatDoesNotReachTheDiskIsReported)
     EXPECT_EQ(registryErrorOf([&] { registry->beginAccountCredentialCreation(candidate(), CredentialStorageMode::keychain); }),
               MailAccountRegistryError::preferencesUnavailable(MailAccountRegistry::credentialCreationsKey));
     suites->failSynchronize = false;
-    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kRecoveryJournalsPrevious);
+    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kPreviousClientID);
     suites->failSynchronize = true;
-    EXPECT_EQ(registryErrorOf([&] { registry->beginGraphRegistrationTransition(graph.id, kRecoveryJournalsPrevious, kRecoveryJournalsStaged); }),
+    EXPECT_EQ(registryErrorOf([&] { registry->beginGraphRegistrationTransition(graph.id, kPreviousClientID, kStagedClientID); }),
               MailAccountRegistryError::preferencesUnavailable(MailAccountRegistry::graphRegistrationTransitionsKey));
 }
 
 TEST_F(RecoveryJournalsTest, UpdatingTheClientIDStoresItsCanonicalFormOnGraphProfilesOnly)
 {
-    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kRecoveryJournalsPrevious);
+    const MailAccountProfile graph = addGraph(QStringLiteral("g@example.org"), kPreviousClientID);
     const MailAccountProfile updated =
         registry->updateGraphClientID(graph.id, QStringLiteral("\t7D2E4A10-3C4B-4F5E-8A9B-0C1D2E3F4A5B "));
-    EXPECT_EQ(updated.graphClientID, kRecoveryJournalsStaged);
+    EXPECT_EQ(updated.graphClientID, kStagedClientID);
     EXPECT_EQ(openRegistry()->profile(graph.id), updated);
 
     const MailAccountProfile exchange = registry->create(
@@ -352,7 +350,7 @@ TEST_F(RecoveryJournalsTest, UpdatingTheClientIDStoresItsCanonicalFormOnGraphPro
         QStringLiteral("Basic"), false, std::nullopt, std::nullopt, false);
     const MailAccountRegistryError needsID = MailAccountRegistryError::invalidRegistry(
         QStringLiteral("A Microsoft 365 profile needs a valid Application (client) ID."));
-    EXPECT_EQ(registryErrorOf([&] { registry->updateGraphClientID(exchange.id, kRecoveryJournalsStaged); }), needsID);
+    EXPECT_EQ(registryErrorOf([&] { registry->updateGraphClientID(exchange.id, kStagedClientID); }), needsID);
     EXPECT_EQ(registryErrorOf([&] { registry->updateGraphClientID(graph.id, QStringLiteral("x")); }), needsID);
 }
 
@@ -371,13 +369,13 @@ protected:
 
 TEST_F(OnboardingConversionTest, ThePlaceholderBecomesAMicrosoft365AccountUnderItsOwnId)
 {
-    registryDefaults().setString(MailAccountRegistry::legacyGraphClientIDKey, kRecoveryJournalsPrevious);
+    registryDefaults().setString(MailAccountRegistry::legacyGraphClientIDKey, kPreviousClientID);
     const MailAccountProfile converted = registry->preflightGraphOnboardingConversion(
-        placeholder.id, QStringLiteral("  Ada@Example.org "), kRecoveryJournalsPrevious.toUpper(), false);
+        placeholder.id, QStringLiteral("  Ada@Example.org "), kPreviousClientID.toUpper(), false);
     EXPECT_EQ(converted.id, placeholder.id);
     EXPECT_EQ(converted.username, QStringLiteral("Ada@Example.org"));
     EXPECT_EQ(converted.transport, MailTransportKind::graph);
-    EXPECT_EQ(converted.graphClientID, kRecoveryJournalsPrevious);
+    EXPECT_EQ(converted.graphClientID, kPreviousClientID);
     EXPECT_EQ(registry->profile(placeholder.id), placeholder); // nothing saved yet
 
     EXPECT_EQ(registry->convertOnboardingPlaceholderToGraph(converted), converted);
@@ -393,11 +391,11 @@ TEST_F(OnboardingConversionTest, DraftExchangeFieldsAreDiscardedOnlyWithPermissi
 
     EXPECT_EQ(registryErrorOf([&] {
                   registry->preflightGraphOnboardingConversion(placeholder.id, QStringLiteral("a@example.org"),
-                                                               kRecoveryJournalsPrevious, false);
+                                                               kPreviousClientID, false);
               }),
               MailAccountRegistryError::notOnboardingPlaceholder(placeholder.id));
     const MailAccountProfile converted = registry->preflightGraphOnboardingConversion(
-        placeholder.id, QStringLiteral("a@example.org"), kRecoveryJournalsPrevious, true);
+        placeholder.id, QStringLiteral("a@example.org"), kPreviousClientID, true);
     EXPECT_TRUE(converted.serverURL.isEmpty());
 }
 
@@ -408,12 +406,12 @@ TEST_F(OnboardingConversionTest, PreflightRefusals)
                                                       QStringLiteral("Basic"), false, std::nullopt, std::nullopt,
                                                       false);
     EXPECT_EQ(registryErrorOf([&] {
-                  registry->preflightGraphOnboardingConversion(placeholder.id, QStringLiteral("   "), kRecoveryJournalsPrevious, true);
+                  registry->preflightGraphOnboardingConversion(placeholder.id, QStringLiteral("   "), kPreviousClientID, true);
               }),
               MailAccountRegistryError::invalidRegistry(QStringLiteral("Microsoft 365 returned an empty mailbox address.")));
     EXPECT_EQ(registryErrorOf([&] {
                   registry->preflightGraphOnboardingConversion(placeholder.id, QStringLiteral(" TAKEN@example.org"),
-                                                               kRecoveryJournalsPrevious, true);
+                                                               kPreviousClientID, true);
               }),
               MailAccountRegistryError::duplicateUsername(QStringLiteral(" TAKEN@example.org")));
     EXPECT_EQ(registryErrorOf([&] {
@@ -424,7 +422,7 @@ TEST_F(OnboardingConversionTest, PreflightRefusals)
                   QStringLiteral("A Microsoft 365 profile needs a valid Application (client) ID.")));
     // Not the active profile.
     EXPECT_EQ(registryErrorOf([&] {
-                  registry->preflightGraphOnboardingConversion(other.id, QStringLiteral("a@example.org"), kRecoveryJournalsPrevious,
+                  registry->preflightGraphOnboardingConversion(other.id, QStringLiteral("a@example.org"), kPreviousClientID,
                                                                true);
               }),
               MailAccountRegistryError::notOnboardingPlaceholder(other.id));
@@ -433,7 +431,7 @@ TEST_F(OnboardingConversionTest, PreflightRefusals)
 TEST_F(OnboardingConversionTest, APlaceholderChangedDuringSignInIsNotConverted)
 {
     const MailAccountProfile converted = registry->preflightGraphOnboardingConversion(
-        placeholder.id, QStringLiteral("a@example.org"), kRecoveryJournalsPrevious, true);
+        placeholder.id, QStringLiteral("a@example.org"), kPreviousClientID, true);
 
     // The user name and server address alone do not matter: the conversion replaces both.
     MailAccountProfile typed = placeholder;
@@ -441,7 +439,7 @@ TEST_F(OnboardingConversionTest, APlaceholderChangedDuringSignInIsNotConverted)
     typed.serverURL = QStringLiteral("https://typed.example");
     registry->update(typed);
     EXPECT_NO_THROW(registry->preflightGraphOnboardingConversion(placeholder.id, QStringLiteral("a@example.org"),
-                                                                 kRecoveryJournalsPrevious, true));
+                                                                 kPreviousClientID, true));
 
     MailAccountProfile changed = typed;
     changed.authMode = QStringLiteral("Automatic");

@@ -1,3 +1,4 @@
+#include "LocalTime.h"
 #include "RawTextCases.h"
 
 #include "FakeClock.h"
@@ -13,11 +14,7 @@
 
 namespace {
 
-// Europe/Berlin (set by the test main); 29 March 2026 is the spring-forward day.
-QDateTime aIProcessingWindowLocal(int year, int month, int day, int hour, int minute)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime).toUTC();
-}
+// Times are local (Europe/Berlin); 29 March 2026 is the spring-forward day.
 
 TEST(AIProcessingWindow, RawTextsAreTheLabelsInPickerOrder)
 {
@@ -85,24 +82,24 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, AIProcessingWindowCutoff,
     ::testing::Values(
         // Calendar months, not 30 days: 31 March back one month is 28 February.
-        CutoffCase{"monthFromMonthEnd", AIProcessingWindow::month, aIProcessingWindowLocal(2026, 3, 31, 12, 0), aIProcessingWindowLocal(2026, 2, 28, 12, 0)},
-        CutoffCase{"monthInLeapYear", AIProcessingWindow::month, aIProcessingWindowLocal(2028, 3, 31, 8, 0), aIProcessingWindowLocal(2028, 2, 29, 8, 0)},
+        CutoffCase{"monthFromMonthEnd", AIProcessingWindow::month, local(2026, 3, 31, 12, 0), local(2026, 2, 28, 12, 0)},
+        CutoffCase{"monthInLeapYear", AIProcessingWindow::month, local(2028, 3, 31, 8, 0), local(2028, 2, 29, 8, 0)},
         // Local wall-clock time is kept across the daylight-saving change.
-        CutoffCase{"threeMonthsAcrossDst", AIProcessingWindow::threeMonths, aIProcessingWindowLocal(2026, 5, 15, 9, 30),
-                   aIProcessingWindowLocal(2026, 2, 15, 9, 30)},
-        CutoffCase{"sixMonthsFromAugust31", AIProcessingWindow::sixMonths, aIProcessingWindowLocal(2026, 8, 31, 0, 0),
-                   aIProcessingWindowLocal(2026, 2, 28, 0, 0)},
-        CutoffCase{"yearFromLeapDay", AIProcessingWindow::year, aIProcessingWindowLocal(2028, 2, 29, 23, 59), aIProcessingWindowLocal(2027, 2, 28, 23, 59)},
+        CutoffCase{"threeMonthsAcrossDst", AIProcessingWindow::threeMonths, local(2026, 5, 15, 9, 30),
+                   local(2026, 2, 15, 9, 30)},
+        CutoffCase{"sixMonthsFromAugust31", AIProcessingWindow::sixMonths, local(2026, 8, 31, 0, 0),
+                   local(2026, 2, 28, 0, 0)},
+        CutoffCase{"yearFromLeapDay", AIProcessingWindow::year, local(2028, 2, 29, 23, 59), local(2027, 2, 28, 23, 59)},
         // A wall-clock time that does not exist on the target day moves forward.
-        CutoffCase{"monthIntoTheDstGap", AIProcessingWindow::month, aIProcessingWindowLocal(2026, 4, 29, 2, 30),
-                   aIProcessingWindowLocal(2026, 3, 29, 3, 30)},
-        CutoffCase{"allIsTheDistantPast", AIProcessingWindow::all, aIProcessingWindowLocal(2026, 3, 2, 9, 0),
+        CutoffCase{"monthIntoTheDstGap", AIProcessingWindow::month, local(2026, 4, 29, 2, 30),
+                   local(2026, 3, 29, 3, 30)},
+        CutoffCase{"allIsTheDistantPast", AIProcessingWindow::all, local(2026, 3, 2, 9, 0),
                    QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AIProcessingWindow, InsideMeansDatedAndNotBeforeTheCutoff)
 {
-    const QDateTime now = aIProcessingWindowLocal(2026, 3, 31, 12, 0);
+    const QDateTime now = local(2026, 3, 31, 12, 0);
     const QDateTime limit = cutoff(AIProcessingWindow::month, now);
     EXPECT_TRUE(isInsideWindow(limit, limit));
     EXPECT_TRUE(isInsideWindow(now, limit));

@@ -1,3 +1,4 @@
+#include "LocalTime.h"
 #include "RawTextCases.h"
 
 #include "FakeClock.h"
@@ -20,15 +21,9 @@
 
 namespace {
 
-// Europe/Berlin (set by the test main).
-QDateTime searchFiltersLocal(int year, int month, int day, int hour, int minute)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime).toUTC();
-}
-
 TEST(SearchFilters, DefaultsCoverTheLastCalendarMonth)
 {
-    const QDateTime now = searchFiltersLocal(2026, 3, 31, 10, 15);
+    const QDateTime now = local(2026, 3, 31, 10, 15);
     const SearchFilters filters(now);
     EXPECT_EQ(filters.sidebar, SidebarSelection::all());
     EXPECT_EQ(filters.readState, SearchFilters::ReadFilter::any);
@@ -39,7 +34,7 @@ TEST(SearchFilters, DefaultsCoverTheLastCalendarMonth)
     EXPECT_EQ(filters.dateTo, now);
     // 31 March back one month is the last day of February, same wall-clock
     // time although the offset changed (CEST → CET).
-    EXPECT_EQ(filters.dateFrom, searchFiltersLocal(2026, 2, 28, 10, 15));
+    EXPECT_EQ(filters.dateFrom, local(2026, 2, 28, 10, 15));
     EXPECT_FALSE(filters.folderKey.has_value());
     EXPECT_FALSE(filters.hasActiveFilters());
 
@@ -67,7 +62,7 @@ class SearchFiltersActive : public ::testing::TestWithParam<ActiveCase>
 
 TEST_P(SearchFiltersActive, CountsOnlyNarrowingConditions)
 {
-    const QDateTime now = searchFiltersLocal(2026, 3, 2, 9, 0);
+    const QDateTime now = local(2026, 3, 2, 9, 0);
     SearchFilters filters(now);
     GetParam().change(filters);
     EXPECT_EQ(filters.hasActiveFilters(), GetParam().active);

@@ -1,3 +1,4 @@
+#include "LocalTime.h"
 #include "RawTextCases.h"
 
 #include "domain/Localized.h"
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QDateTime taskBoardRecordsLocal(int year, int month, int day, int hour, int minute)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime).toUTC();
-}
 
 TEST(TodoFeedbackEvent, StoredTextsMatchExactlyInDeclaredOrder)
 {
@@ -102,26 +98,26 @@ TEST_P(TaskPlanningCutoff, GoesBackInCalendarUnits)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaskPlanningCutoff,
     ::testing::Values(
-        CutoffCase{"weekInWinter", TaskPlanningWindow::week, taskBoardRecordsLocal(2026, 2, 20, 9, 30), taskBoardRecordsLocal(2026, 2, 13, 9, 30)},
+        CutoffCase{"weekInWinter", TaskPlanningWindow::week, local(2026, 2, 20, 9, 30), local(2026, 2, 13, 9, 30)},
         // Same wall-clock time one calendar week back: 6 days and 23 hours.
-        CutoffCase{"weekAcrossSpringForward", TaskPlanningWindow::week, taskBoardRecordsLocal(2026, 4, 2, 9, 30),
-                   taskBoardRecordsLocal(2026, 3, 26, 9, 30)},
+        CutoffCase{"weekAcrossSpringForward", TaskPlanningWindow::week, local(2026, 4, 2, 9, 30),
+                   local(2026, 3, 26, 9, 30)},
         // Here the week is 7 days and 1 hour.
-        CutoffCase{"weekAcrossFallBack", TaskPlanningWindow::week, taskBoardRecordsLocal(2026, 10, 29, 9, 30),
-                   taskBoardRecordsLocal(2026, 10, 22, 9, 30)},
-        CutoffCase{"twoWeeks", TaskPlanningWindow::twoWeeks, taskBoardRecordsLocal(2026, 4, 5, 20, 0), taskBoardRecordsLocal(2026, 3, 22, 20, 0)},
-        CutoffCase{"monthClampsToFebruary", TaskPlanningWindow::month, taskBoardRecordsLocal(2026, 3, 31, 14, 0),
-                   taskBoardRecordsLocal(2026, 2, 28, 14, 0)},
-        CutoffCase{"monthInLeapYear", TaskPlanningWindow::month, taskBoardRecordsLocal(2028, 3, 31, 14, 0),
-                   taskBoardRecordsLocal(2028, 2, 29, 14, 0)},
-        CutoffCase{"aiWindowHasNone", TaskPlanningWindow::aiWindow, taskBoardRecordsLocal(2026, 3, 31, 14, 0), std::nullopt}),
+        CutoffCase{"weekAcrossFallBack", TaskPlanningWindow::week, local(2026, 10, 29, 9, 30),
+                   local(2026, 10, 22, 9, 30)},
+        CutoffCase{"twoWeeks", TaskPlanningWindow::twoWeeks, local(2026, 4, 5, 20, 0), local(2026, 3, 22, 20, 0)},
+        CutoffCase{"monthClampsToFebruary", TaskPlanningWindow::month, local(2026, 3, 31, 14, 0),
+                   local(2026, 2, 28, 14, 0)},
+        CutoffCase{"monthInLeapYear", TaskPlanningWindow::month, local(2028, 3, 31, 14, 0),
+                   local(2028, 2, 29, 14, 0)},
+        CutoffCase{"aiWindowHasNone", TaskPlanningWindow::aiWindow, local(2026, 3, 31, 14, 0), std::nullopt}),
     [](const ::testing::TestParamInfo<CutoffCase> &info) { return std::string(info.param.name); });
 
 TEST(TaskPlanningCutoff, AWeekAcrossADaylightSavingChangeIsNotAFixedNumberOfSeconds)
 {
-    const QDateTime now = taskBoardRecordsLocal(2026, 4, 2, 9, 30);
+    const QDateTime now = local(2026, 4, 2, 9, 30);
     EXPECT_EQ(cutoff(TaskPlanningWindow::week, now)->secsTo(now), 604800 - 3600);
-    const QDateTime autumn = taskBoardRecordsLocal(2026, 10, 29, 9, 30);
+    const QDateTime autumn = local(2026, 10, 29, 9, 30);
     EXPECT_EQ(cutoff(TaskPlanningWindow::week, autumn)->secsTo(autumn), 604800 + 3600);
 }
 
@@ -133,7 +129,7 @@ TEST(TaskBoardRecords, ColumnsAndCommentsCompareEveryField)
     EXPECT_NE(column, (TodoColumn{QStringLiteral("c1"), QStringLiteral("waiting"), 1}));
 
     const TodoComment comment{4, QStringLiteral("m1"), QStringLiteral("t1"), QStringLiteral("Asked Ana"),
-                              taskBoardRecordsLocal(2026, 3, 3, 9, 0)};
+                              local(2026, 3, 3, 9, 0)};
     TodoComment onMessage = comment;
     onMessage.todoId.reset();
     EXPECT_NE(comment, onMessage);

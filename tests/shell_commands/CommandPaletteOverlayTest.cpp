@@ -87,7 +87,8 @@ TEST_F(CommandPaletteOverlayTest, TypingArrowsAndReturnRunTheChosenEntryAndClose
     EXPECT_EQ(state->navigation().mode.get(), AppMode::mail);
     EXPECT_TRUE(state->mailView().newMessageComposeRequest.get().has_value());
     EXPECT_EQ(CommandPaletteRecents::read(state->accountDefaults()), QStringList{"new-mail"});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return palette.isNull(); }, 1000)) << "removed by its flag";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(palette.isNull()) << "removed by its flag";
 }
 
 TEST_F(CommandPaletteOverlayTest, TheHighlightStopsAtBothEndsAndTypingReturnsItToTheTop)
@@ -119,7 +120,8 @@ TEST_F(CommandPaletteOverlayTest, EscapeAndAClickBesideThePanelCloseWithoutRunni
     QTest::keyClicks(field(), QStringLiteral("sync"));
     QTest::keyClick(field(), Qt::Key_Escape);
     EXPECT_FALSE(state->navigation().showCommandPalette.get());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return palette.isNull(); }, 1000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(palette.isNull());
 
     open();
     QTest::mouseClick(palette, Qt::LeftButton, Qt::NoModifier, QPoint(10, window->height() - 10));

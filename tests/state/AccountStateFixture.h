@@ -5,6 +5,7 @@
 // keyring of the test session under services of its own (with failures on
 // demand), and fakes of the language-model endpoint and local model runtime.
 
+#include "../accounts/RegistrationClientIDs.h"
 #include "../secrets/SecretTestSupport.h"
 
 #include "EventLoop.h"
@@ -23,6 +24,7 @@
 #include "state/AppState.h"
 
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
@@ -32,6 +34,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 // Delivers the main thread's events until `done` holds. Blocks while no
 // event is due (a worker's result arrives as one) instead of sleeping; the
@@ -48,6 +51,25 @@ inline bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Waits as waitFor does until `future` has finished (a failure when the
+// watchdog ends the wait) and returns its result.
+template<typename T>
+T await(QFuture<T> future)
+{
+    EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
+    if constexpr (std::is_void_v<T>)
+        return;
+    else
+        return future.result();
+}
+
+// As await for work without a result, with a fatal failure when the watchdog
+// ends the wait.
+inline void awaitOrFail(QFuture<void> future)
+{
+    ASSERT_TRUE(waitFor([&] { return future.isFinished(); }));
 }
 
 // Lets every piece of background work started so far run to its end and

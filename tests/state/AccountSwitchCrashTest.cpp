@@ -20,9 +20,6 @@
 
 namespace {
 
-const QString kAccountSwitchCrashPrevious = QStringLiteral("0b8c1f8e-5a6d-4e3f-9a2b-1c2d3e4f5a6b");
-const QString kAccountSwitchCrashStaged = QStringLiteral("7d2e4a10-3c4b-4f5e-8a9b-0c1d2e3f4a5b");
-
 // What survives a crash: the registry's record and journals, and which of
 // the account's sign-ins the keyring holds.
 struct DurableState
@@ -44,8 +41,8 @@ protected:
 
     QStringList signInAccounts() const
     {
-        return {GraphClientIDs::refreshTokenAccount(profile.id, kAccountSwitchCrashPrevious),
-                GraphClientIDs::refreshTokenAccount(profile.id, kAccountSwitchCrashStaged),
+        return {GraphClientIDs::refreshTokenAccount(profile.id, kPreviousClientID),
+                GraphClientIDs::refreshTokenAccount(profile.id, kStagedClientID),
                 GraphClientIDs::legacyRefreshTokenAccount(profile.id)};
     }
 
@@ -85,17 +82,17 @@ protected:
     {
         profile = registry->create(QUuid::createUuid(), QStringLiteral("grace.hopper@example.org"), QString(),
                                    QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
-                                   MailTransportKind::graph, kAccountSwitchCrashPrevious, true);
+                                   MailTransportKind::graph, kPreviousClientID, true);
         const QStringList accounts = signInAccounts();
         for (const QString &account : {accounts.at(0), accounts.at(2)})
             EXPECT_TRUE(storage->setPassword(QStringLiteral("token of ") + account, account));
 
         auto state = makeState();
-        registry->beginGraphRegistrationTransition(profile.id, kAccountSwitchCrashPrevious, kAccountSwitchCrashStaged);
+        registry->beginGraphRegistrationTransition(profile.id, kPreviousClientID, kStagedClientID);
         EXPECT_TRUE(storage->setPassword(QStringLiteral("token of ") + accounts.at(1), accounts.at(1)));
-        registry->updateGraphClientID(profile.id, kAccountSwitchCrashStaged);
+        registry->updateGraphClientID(profile.id, kStagedClientID);
         state->accountSwitching().pendingGraphRegistrationTransition = PendingGraphRegistrationTransition{
-            kAccountSwitchCrashPrevious, kAccountSwitchCrashStaged, state->accountConnection().makeGraphTokenStore(kAccountSwitchCrashPrevious)};
+            kPreviousClientID, kStagedClientID, state->accountConnection().makeGraphTokenStore(kPreviousClientID)};
         state->accountSwitching().requestAccountSwitch(profile.id);
         QFuture<bool> prepared = state->accountSwitching().prepareForAccountSwitch();
         EXPECT_TRUE(waitFor([&] { return prepared.isFinished(); }));
@@ -144,12 +141,12 @@ protected:
         if (!now || !now->graphClientID)
             return QString();
         const QString kept = *now->graphClientID;
-        const QString dropped = kept == kAccountSwitchCrashStaged ? kAccountSwitchCrashPrevious : kAccountSwitchCrashStaged;
+        const QString dropped = kept == kStagedClientID ? kPreviousClientID : kStagedClientID;
         EXPECT_TRUE(storedSecret(GraphClientIDs::refreshTokenAccount(profile.id, kept)).isFound())
             << "the registered client keeps its sign-in";
         EXPECT_EQ(storedSecret(GraphClientIDs::refreshTokenAccount(profile.id, dropped)), SecretReadOutcome::missing())
             << "no sign-in is left for the other registration";
-        if (kept == kAccountSwitchCrashStaged) {
+        if (kept == kStagedClientID) {
             EXPECT_EQ(storedSecret(GraphClientIDs::legacyRefreshTokenAccount(profile.id)), SecretReadOutcome::missing());
         }
         return kept;
@@ -165,7 +162,7 @@ TEST_F(AccountSwitchCrashTest, TheCleanUpAfterASuccessfulSwitchCutOffAtEveryStep
     ASSERT_GE(steps.size(), 4);
     for (qsizetype stop = 0; stop < steps.size(); ++stop) {
         SCOPED_TRACE("cut off after durable step " + std::to_string(stop));
-        EXPECT_EQ(recoverFrom(steps.at(stop)), kAccountSwitchCrashStaged);
+        EXPECT_EQ(recoverFrom(steps.at(stop)), kStagedClientID);
     }
 }
 
@@ -181,8 +178,8 @@ TEST_F(AccountSwitchCrashTest, TheRollbackOfAFailedSwitchCutOffAtEveryStep)
         SCOPED_TRACE("cut off after durable step " + std::to_string(stop));
         outcomes << recoverFrom(steps.at(stop));
     }
-    EXPECT_EQ(outcomes.first(), kAccountSwitchCrashStaged) << "cut off before the rollback began: the change is completed";
-    EXPECT_EQ(outcomes.last(), kAccountSwitchCrashPrevious);
+    EXPECT_EQ(outcomes.first(), kStagedClientID) << "cut off before the rollback began: the change is completed";
+    EXPECT_EQ(outcomes.last(), kPreviousClientID);
 }
 
 } // namespace

@@ -15,9 +15,6 @@
 
 namespace {
 
-const QString kAccountSwitchingPrevious = QStringLiteral("0b8c1f8e-5a6d-4e3f-9a2b-1c2d3e4f5a6b");
-const QString kAccountSwitchingStaged = QStringLiteral("7d2e4a10-3c4b-4f5e-8a9b-0c1d2e3f4a5b");
-
 class AccountSwitchingTest : public AccountStateTest
 {
 protected:
@@ -27,14 +24,6 @@ protected:
         sessionServices = services;
         other = addAccount(QStringLiteral("grace@example.org"));
     }
-
-    template<typename T>
-    static T await(QFuture<T> future)
-    {
-        EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
-        return future.result();
-    }
-    static void await(QFuture<void> future) { EXPECT_TRUE(waitFor([&] { return future.isFinished(); })); }
 
     static bool inProgress(AppState &state) { return state.accountSession().accountSwitchInProgress(); }
     static quint64 trainingRequests(AppState &state)
@@ -276,25 +265,25 @@ protected:
         AccountSwitchingTest::SetUp();
         profile = registry->create(QUuid::createUuid(), QStringLiteral("grace.hopper@example.org"), QString(),
                                    QStringLiteral("Exchange2013_SP1"), QStringLiteral("Automatic"), false,
-                                   MailTransportKind::graph, kAccountSwitchingPrevious, true);
+                                   MailTransportKind::graph, kPreviousClientID, true);
         ASSERT_TRUE(storage->setPassword(QStringLiteral("r-previous"), previousAccount()));
         ASSERT_TRUE(storage->setPassword(QStringLiteral("r-legacy"), legacyAccount()));
     }
 
-    QString previousAccount() const { return GraphClientIDs::refreshTokenAccount(profile.id, kAccountSwitchingPrevious); }
-    QString stagedAccount() const { return GraphClientIDs::refreshTokenAccount(profile.id, kAccountSwitchingStaged); }
+    QString previousAccount() const { return GraphClientIDs::refreshTokenAccount(profile.id, kPreviousClientID); }
+    QString stagedAccount() const { return GraphClientIDs::refreshTokenAccount(profile.id, kStagedClientID); }
     QString legacyAccount() const { return GraphClientIDs::legacyRefreshTokenAccount(profile.id); }
 
     // What the re-authentication leaves before it requests the switch: the
     // journal entry, the staged sign-in, the registry on the staged ID.
     void stageNewRegistration(AppState &state)
     {
-        registry->beginGraphRegistrationTransition(profile.id, kAccountSwitchingPrevious, kAccountSwitchingStaged);
+        registry->beginGraphRegistrationTransition(profile.id, kPreviousClientID, kStagedClientID);
         ASSERT_TRUE(storage->setPassword(QStringLiteral("r-staged"), stagedAccount()));
-        registry->updateGraphClientID(profile.id, kAccountSwitchingStaged);
-        previousStore = state.accountConnection().makeGraphTokenStore(kAccountSwitchingPrevious);
+        registry->updateGraphClientID(profile.id, kStagedClientID);
+        previousStore = state.accountConnection().makeGraphTokenStore(kPreviousClientID);
         state.accountSwitching().pendingGraphRegistrationTransition
-            = PendingGraphRegistrationTransition{kAccountSwitchingPrevious, kAccountSwitchingStaged, previousStore};
+            = PendingGraphRegistrationTransition{kPreviousClientID, kStagedClientID, previousStore};
         state.accountSwitching().requestAccountSwitch(profile.id);
         ASSERT_TRUE(inProgress(state)) << "the changed client ID reopens the account";
         ASSERT_TRUE(await(state.accountSwitching().prepareForAccountSwitch()));
@@ -309,13 +298,13 @@ TEST_F(GraphRegistrationSwitchTest, AFailedSwitchRestoresThePreviousRegistration
     stageNewRegistration(*state);
 
     await(state->accountSwitching().accountSwitchFailed(QStringLiteral("The account could not be opened.")));
-    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kAccountSwitchingPrevious);
+    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kPreviousClientID);
     EXPECT_EQ(storedSecret(previousAccount()), SecretReadOutcome::found(QStringLiteral("r-previous")));
     EXPECT_EQ(storedSecret(stagedAccount()), SecretReadOutcome::missing());
     EXPECT_EQ(registry->graphRegistrationTransition(profile.id), std::nullopt);
     EXPECT_EQ(state->accountSwitching().pendingGraphRegistrationTransition.has_value(), false);
     ASSERT_TRUE(state->accountSwitching().retainedGraphTokenStore);
-    EXPECT_EQ(state->accountSwitching().retainedGraphTokenStore->clientID, kAccountSwitchingPrevious);
+    EXPECT_EQ(state->accountSwitching().retainedGraphTokenStore->clientID, kPreviousClientID);
     EXPECT_EQ(state->accountSwitching().retainedGraphTokenStore->tokenStore, previousStore);
     EXPECT_EQ(state->accountConnection().status(),
               ConnectionStatus::failed(QStringLiteral("The account could not be opened.")));
@@ -332,7 +321,7 @@ TEST_F(GraphRegistrationSwitchTest, AStagedSignInThatCannotBeRemovedStaysJournal
     EXPECT_EQ(state->accountConnection().status(),
               ConnectionStatus::failed(QStringLiteral("The account could not be opened. The staged Microsoft sign-in "
                                                       "could not be removed from the system keyring.")));
-    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kAccountSwitchingPrevious);
+    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kPreviousClientID);
     EXPECT_TRUE(registry->graphRegistrationTransition(profile.id)) << "left for the next start-up";
     backend->setScript({});
     EXPECT_EQ(storedSecret(previousAccount()), SecretReadOutcome::found(QStringLiteral("r-previous")));
@@ -373,7 +362,7 @@ TEST_F(GraphRegistrationSwitchTest, ACleanUpThatFailsFailsTheSwitchWithASecretSt
     backend->setScript({});
     await(state->accountSwitching().accountSwitchFailed(QStringLiteral("The previous legacy Microsoft sign-in could "
                                                                       "not be removed from the system keyring.")));
-    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kAccountSwitchingPrevious);
+    EXPECT_EQ(registry->profile(profile.id)->graphClientID, kPreviousClientID);
     EXPECT_EQ(storedSecret(previousAccount()), SecretReadOutcome::found(QStringLiteral("r-previous")));
     EXPECT_EQ(storedSecret(stagedAccount()), SecretReadOutcome::missing());
 }

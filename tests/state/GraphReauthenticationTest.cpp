@@ -29,12 +29,6 @@ protected:
         graphSignIn->address = [](const QString &) { return QStringLiteral("Ada.Lind@Graph.example.org"); };
     }
 
-    static Outcome await(QFuture<Outcome> future)
-    {
-        EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
-        return future.result();
-    }
-
     SecretReadOutcome refreshToken(const QString &clientID)
     {
         return storage->readPassword(GraphTokenStore::credentialAccount(profile.id, clientID));
@@ -195,11 +189,6 @@ protected:
         // posts no event that waitFor could wake on.
         QtConcurrent::run([&state] { state->accountStore().ensure(); }).waitForFinished();
         return state;
-    }
-    static bool await(QFuture<bool> future)
-    {
-        EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
-        return future.result();
     }
 };
 

@@ -27,8 +27,6 @@ protected:
         return state;
     }
 
-    static void await(QFuture<void> future) { ASSERT_TRUE(waitFor([&] { return future.isFinished(); })); }
-
     static void expectBothLines(AppState &state, const ConnectionStatus &expected)
     {
         EXPECT_EQ(state.accountConnection().status(), expected);
@@ -41,7 +39,7 @@ protected:
 TEST_F(MailConnectionTestTest, TheDemoAccountIsNeverTested)
 {
     auto state = makeState(true);
-    await(state->mailConnectionTest().testMailConnection());
+    awaitOrFail(state->mailConnectionTest().testMailConnection());
     expectBothLines(*state, ConnectionStatus::failed(
                                 QStringLiteral("Mail connection tests are disabled for the offline demo account.")));
     EXPECT_TRUE(transports->ewsConfigurations.isEmpty());
@@ -62,7 +60,7 @@ TEST_F(MailConnectionTestTest, APassedTestReportsTheInboxWithAClientOfItsOwn)
     const std::shared_ptr<InboxMailTransport> probe = transports->ewsClients.last();
     ASSERT_TRUE(waitFor([&] { return probe->gate.held() == 1; }));
     probe->gate.release();
-    await(test);
+    awaitOrFail(test);
 
     expectBothLines(*state, ConnectionStatus::connected(QStringLiteral("Mail connection OK - Inbox: 12 messages, 3 unread")));
     EXPECT_EQ(state->mailView().inboxInfo(),
@@ -76,7 +74,7 @@ TEST_F(MailConnectionTestTest, APassedTestReportsTheInboxWithAClientOfItsOwn)
 
     connection.hasImported.set(true);
     transports->holdEWSRequests = false;
-    await(state->mailConnectionTest().testMailConnection());
+    awaitOrFail(state->mailConnectionTest().testMailConnection());
     EXPECT_EQ(services->calls.count(QStringLiteral("startAutoSync")), 1);
 }
 
@@ -102,7 +100,7 @@ TEST_F(MailConnectionTestTest, OnlyARejectedSignInBlocksTheAccount)
         // The block is stored with the account: start each row unblocked.
         state->accountConnection().authBlocked.set(false);
         transports->ewsInbox = [error = row.error]() -> EWSFolderInfo { throw error; };
-        await(state->mailConnectionTest().testMailConnection());
+        awaitOrFail(state->mailConnectionTest().testMailConnection());
         expectBothLines(*state, ConnectionStatus::failed(row.error.errorDescription()));
         EXPECT_EQ(state->accountConnection().authBlocked(), row.rejected);
         EXPECT_EQ(services->calls.contains(QStringLiteral("cancelSyncTasks")), row.rejected);
@@ -122,7 +120,7 @@ TEST_F(MailConnectionTestTest, ASettingChangedDuringTheTestVoidsItsResult)
     state->accountConnection().password.set(QStringLiteral("pw-2"));
     settleSecrets(*state);
     probe->gate.release();
-    await(test);
+    awaitOrFail(test);
 
     expectBothLines(*state, ConnectionStatus::idle());
     EXPECT_FALSE(state->accountConnection().authBlocked());
@@ -133,12 +131,12 @@ TEST_F(MailConnectionTestTest, IncompleteOrInsecureSettingsFailWithoutARequest)
 {
     {
         auto unconfigured = makeState();
-        await(unconfigured->mailConnectionTest().testMailConnection());
+        awaitOrFail(unconfigured->mailConnectionTest().testMailConnection());
         expectBothLines(*unconfigured, ConnectionStatus::failed(EWSError::notConfigured().errorDescription()));
     }
     auto state = configuredState();
     state->accountConnection().serverURL.set(QStringLiteral("http://mail.example.org/EWS/Exchange.asmx"));
-    await(state->mailConnectionTest().testMailConnection());
+    awaitOrFail(state->mailConnectionTest().testMailConnection());
     expectBothLines(*state, ConnectionStatus::failed(
                                 EWSError::invalidURL(QStringLiteral("http://mail.example.org/EWS/Exchange.asmx"))
                                     .errorDescription()));
@@ -166,7 +164,7 @@ TEST_F(MailConnectionTestTest, TheMicrosoft365TestUsesTheAccountsClient)
     ASSERT_TRUE(waitFor([&] { return gate.held() == 1; }));
     gate.hold = false;
     gate.release();
-    await(test);
+    awaitOrFail(test);
     expectBothLines(*state, ConnectionStatus::connected(QStringLiteral("Mail connection OK - Inbox: 40 messages, 2 unread")));
     EXPECT_FALSE(connection.authBlocked());
     EXPECT_FALSE(state->mailView().inboxInfo().has_value()) << "this test leaves the Inbox information alone";
@@ -178,7 +176,7 @@ TEST_F(MailConnectionTestTest, TheMicrosoft365TestUsesTheAccountsClient)
     transports->graphClients.first()->inbox = []() -> EWSFolderInfo {
         throw EWSError::signInExpired(QStringLiteral("refresh token expired"));
     };
-    await(state->mailConnectionTest().testMailConnection());
+    awaitOrFail(state->mailConnectionTest().testMailConnection());
     EXPECT_TRUE(connection.authBlocked());
     expectBothLines(*state, ConnectionStatus::failed(
                                 EWSError::signInExpired(QStringLiteral("refresh token expired")).errorDescription()));

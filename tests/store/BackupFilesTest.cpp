@@ -17,8 +17,6 @@ using SchemaTesting::RawDatabase;
 
 namespace {
 
-const QDateTime backupFilesBaseTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-
 class BackupFilesTest : public TempDirTest
 {
 protected:
@@ -58,14 +56,14 @@ protected:
 
 TEST_F(BackupFilesTest, ListsOnlyVisibleBackupNamesNewestFirst)
 {
-    touch(QStringLiteral("quorvex-mail-manual-1-a.sqlite"), backupFilesBaseTime.addSecs(10), "12345");
-    touch(QStringLiteral("quorvex-mail-automatic-2-b.sqlite"), backupFilesBaseTime.addSecs(30));
-    touch(QStringLiteral("quorvex-mail-pre-restore-3-c.sqlite"), backupFilesBaseTime.addSecs(20));
+    touch(QStringLiteral("quorvex-mail-manual-1-a.sqlite"), kFakeClockStart.addSecs(10), "12345");
+    touch(QStringLiteral("quorvex-mail-automatic-2-b.sqlite"), kFakeClockStart.addSecs(30));
+    touch(QStringLiteral("quorvex-mail-pre-restore-3-c.sqlite"), kFakeClockStart.addSecs(20));
     // None of these is a backup.
-    touch(QStringLiteral("other-4-d.sqlite"), backupFilesBaseTime.addSecs(40));
-    touch(QStringLiteral("quorvex-mail-manual-5-e.db"), backupFilesBaseTime.addSecs(40));
-    touch(QStringLiteral("quorvex-mail-automatic-2-b.sqlite-wal"), backupFilesBaseTime.addSecs(40));
-    touch(QStringLiteral(".quorvex-mail-manual-6-f.sqlite"), backupFilesBaseTime.addSecs(40));
+    touch(QStringLiteral("other-4-d.sqlite"), kFakeClockStart.addSecs(40));
+    touch(QStringLiteral("quorvex-mail-manual-5-e.db"), kFakeClockStart.addSecs(40));
+    touch(QStringLiteral("quorvex-mail-automatic-2-b.sqlite-wal"), kFakeClockStart.addSecs(40));
+    touch(QStringLiteral(".quorvex-mail-manual-6-f.sqlite"), kFakeClockStart.addSecs(40));
     QDir().mkpath(backupsPath(QStringLiteral("quorvex-mail-manual-7-folder.sqlite")));
 
     const QList<DatabaseBackupInfo> backups = EmailStore::backupFiles(databasePath());
@@ -73,14 +71,14 @@ TEST_F(BackupFilesTest, ListsOnlyVisibleBackupNamesNewestFirst)
               "quorvex-mail-automatic-2-b.sqlite, quorvex-mail-pre-restore-3-c.sqlite, quorvex-mail-manual-1-a.sqlite");
     ASSERT_EQ(backups.size(), 3);
     EXPECT_EQ(backups.last().byteCount, 5);
-    EXPECT_EQ(backups.last().createdAt.toMSecsSinceEpoch(), backupFilesBaseTime.addSecs(10).toMSecsSinceEpoch());
+    EXPECT_EQ(backups.last().createdAt.toMSecsSinceEpoch(), kFakeClockStart.addSecs(10).toMSecsSinceEpoch());
     EXPECT_EQ(backups.last().id().toStdString(), backupsPath(QStringLiteral("quorvex-mail-manual-1-a.sqlite")).toStdString());
 }
 
 TEST_F(BackupFilesTest, NoBackupFolderMeansNoBackupsAndAnAutomaticOneIsDue)
 {
     EXPECT_TRUE(EmailStore::backupFiles(databasePath()).isEmpty());
-    EXPECT_TRUE(EmailStore::automaticBackupIsDue(databasePath(), backupFilesBaseTime));
+    EXPECT_TRUE(EmailStore::automaticBackupIsDue(databasePath(), kFakeClockStart));
 }
 
 struct DueCase
@@ -97,8 +95,8 @@ class AutomaticBackupDueTest : public BackupFilesTest, public ::testing::WithPar
 TEST_P(AutomaticBackupDueTest, DependsOnlyOnTheNewestAutomaticBackup)
 {
     for (const auto &[name, age] : GetParam().backups)
-        touch(QString::fromLatin1(name), backupFilesBaseTime.addSecs(-age));
-    EXPECT_EQ(EmailStore::automaticBackupIsDue(databasePath(), backupFilesBaseTime), GetParam().due) << GetParam().description;
+        touch(QString::fromLatin1(name), kFakeClockStart.addSecs(-age));
+    EXPECT_EQ(EmailStore::automaticBackupIsDue(databasePath(), kFakeClockStart), GetParam().due) << GetParam().description;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,12 +127,12 @@ TEST_P(BackupRotationTest, RemovesTheOldestAutomaticBackupsOnly)
     // Nine automatic backups, one a day, with a stale -wal companion on the
     // oldest; two manual backups and four safety snapshots older than all.
     for (int day = 0; day < 9; ++day)
-        touch(QStringLiteral("quorvex-mail-automatic-%1-x.sqlite").arg(day), backupFilesBaseTime.addDays(day));
-    touch(QStringLiteral("quorvex-mail-automatic-0-x.sqlite-wal"), backupFilesBaseTime);
-    touch(QStringLiteral("quorvex-mail-manual-1-m.sqlite"), backupFilesBaseTime.addDays(-30));
-    touch(QStringLiteral("quorvex-mail-manual-2-m.sqlite"), backupFilesBaseTime.addDays(-29));
+        touch(QStringLiteral("quorvex-mail-automatic-%1-x.sqlite").arg(day), kFakeClockStart.addDays(day));
+    touch(QStringLiteral("quorvex-mail-automatic-0-x.sqlite-wal"), kFakeClockStart);
+    touch(QStringLiteral("quorvex-mail-manual-1-m.sqlite"), kFakeClockStart.addDays(-30));
+    touch(QStringLiteral("quorvex-mail-manual-2-m.sqlite"), kFakeClockStart.addDays(-29));
     for (int i = 0; i < 4; ++i)
-        touch(QStringLiteral("quorvex-mail-pre-restore-%1-p.sqlite").arg(i), backupFilesBaseTime.addDays(-20 + i));
+        touch(QStringLiteral("quorvex-mail-pre-restore-%1-p.sqlite").arg(i), kFakeClockStart.addDays(-20 + i));
 
     EmailStore::rotateBackups(databasePath(), GetParam().keeping);
 
@@ -155,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupRotationTest,
 TEST_F(BackupFilesTest, SafetySnapshotRotationKeepsTheNewestThreeAndNothingElseMoves)
 {
     for (int i = 0; i < 5; ++i)
-        touch(QStringLiteral("quorvex-mail-pre-restore-%1-p.sqlite").arg(i), backupFilesBaseTime.addSecs(i));
-    touch(QStringLiteral("quorvex-mail-automatic-1-a.sqlite"), backupFilesBaseTime.addDays(-3));
-    touch(QStringLiteral("quorvex-mail-manual-1-m.sqlite"), backupFilesBaseTime.addDays(-4));
+        touch(QStringLiteral("quorvex-mail-pre-restore-%1-p.sqlite").arg(i), kFakeClockStart.addSecs(i));
+    touch(QStringLiteral("quorvex-mail-automatic-1-a.sqlite"), kFakeClockStart.addDays(-3));
+    touch(QStringLiteral("quorvex-mail-manual-1-m.sqlite"), kFakeClockStart.addDays(-4));
 
     EmailStore::rotateSafetyBackups(databasePath(), 3);
 
@@ -168,7 +166,7 @@ TEST_F(BackupFilesTest, SafetySnapshotRotationKeepsTheNewestThreeAndNothingElseM
 
 TEST_F(BackupFilesTest, ABackupIsOneOwnerOnlySelfContainedFileNamedAfterItsKindTimeAndUuid)
 {
-    const auto clock = std::make_shared<FakeClock>(backupFilesBaseTime);
+    const auto clock = std::make_shared<FakeClock>(kFakeClockStart);
     const auto store = StoreSeeding::openStore(databasePath(), clock);
     {
         RawDatabase live(databasePath());
@@ -180,10 +178,10 @@ TEST_F(BackupFilesTest, ABackupIsOneOwnerOnlySelfContainedFileNamedAfterItsKindT
     const QString name = QFileInfo(backup.url).fileName();
     const QRegularExpression pattern(QStringLiteral("^quorvex-mail-manual-%1-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-"
                                                     "[0-9a-f]{4}-[0-9a-f]{12}\\.sqlite$")
-                                         .arg(backupFilesBaseTime.toMSecsSinceEpoch()));
+                                         .arg(kFakeClockStart.toMSecsSinceEpoch()));
     EXPECT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
     EXPECT_EQ(QFileInfo(backup.url).absolutePath().toStdString(), backupsPath().toStdString());
-    EXPECT_EQ(backup.createdAt.toMSecsSinceEpoch(), backupFilesBaseTime.toMSecsSinceEpoch());
+    EXPECT_EQ(backup.createdAt.toMSecsSinceEpoch(), kFakeClockStart.toMSecsSinceEpoch());
     EXPECT_EQ(EmailStore::backupFiles(databasePath()), QList<DatabaseBackupInfo>{backup});
 
     struct stat status{};
@@ -206,7 +204,7 @@ TEST_F(BackupFilesTest, ABackupIsOneOwnerOnlySelfContainedFileNamedAfterItsKindT
 
 TEST_F(BackupFilesTest, RotationOfRealBackupsLeavesNoCompanionFiles)
 {
-    const auto clock = std::make_shared<FakeClock>(backupFilesBaseTime);
+    const auto clock = std::make_shared<FakeClock>(kFakeClockStart);
     const auto store = StoreSeeding::openStore(databasePath(), clock);
     for (int day = 0; day < 9; ++day) {
         ASSERT_TRUE(store->createAutomaticBackupIfDue().backup.has_value());

@@ -18,7 +18,6 @@ using SchemaTesting::RawDatabase;
 
 namespace {
 
-const QDateTime backupRestoreBaseTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
 const TeamCollaborationWorkspaceBinding labA{QStringLiteral("https://lab-a.example"), QStringLiteral("ws-1")};
 const TeamCollaborationWorkspaceBinding labB{QStringLiteral("https://lab-b.example"), QStringLiteral("ws-1")};
 
@@ -28,7 +27,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        clock = std::make_shared<FakeClock>(backupRestoreBaseTime);
+        clock = std::make_shared<FakeClock>(kFakeClockStart);
         store = StoreSeeding::openStore(databasePath(), clock);
         live = std::make_unique<RawDatabase>(databasePath());
         StoreSeeding::insertEmail(*live, QStringLiteral("before-backup"));
@@ -228,7 +227,7 @@ TEST_F(BackupRestoreTest, AFourthRestoreRemovesTheOldestSafetySnapshot)
         clock->advance(std::chrono::minutes(1));
     }
     ASSERT_EQ(snapshots.size(), 3);
-    const QString oldest = QStringLiteral("quorvex-mail-pre-restore-%1-").arg(backupRestoreBaseTime.addSecs(60).toMSecsSinceEpoch());
+    const QString oldest = QStringLiteral("quorvex-mail-pre-restore-%1-").arg(kFakeClockStart.addSecs(60).toMSecsSinceEpoch());
     for (const QString &name : snapshots)
         EXPECT_FALSE(name.startsWith(oldest)) << name.toStdString();
     EXPECT_EQ(backupNames(QStringLiteral("quorvex-mail-manual-")).size(), 1);
@@ -290,7 +289,7 @@ TEST_F(BackupRestoreTest, TheLatestRestorableBackupSkipsCopiesThatFailVerificati
     // Spoiling changed the modification times; put the order back.
     const QList<std::pair<QString, int>> ages = {{good.url, 4}, {otherLab.url, 3}, {unmarked.url, 2}, {safety, 1}};
     for (const auto &[file, age] : ages)
-        setModified(file, backupRestoreBaseTime.addDays(-age));
+        setModified(file, kFakeClockStart.addDays(-age));
 
     const std::optional<DatabaseBackupInfo> found = store->latestRestorableBackup(labA);
     ASSERT_TRUE(found);

@@ -12,15 +12,13 @@ using SchemaTesting::RawDatabase;
 
 namespace {
 
-const QDateTime mailFilingLogBaseTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-
 class MailFilingLogTest : public TempDirTest
 {
 protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        clock = std::make_shared<FakeClock>(mailFilingLogBaseTime);
+        clock = std::make_shared<FakeClock>(kFakeClockStart);
         store = StoreSeeding::openStore(path(QStringLiteral("mail.sqlite")), clock);
         db = std::make_unique<RawDatabase>(path(QStringLiteral("mail.sqlite")));
     }
@@ -76,14 +74,14 @@ TEST_F(MailFilingLogTest, ReservationsAreSettledUndoneOnceAndListed)
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first(), (MailFilingEntry{ids[0], QStringLiteral("<a@x>"), QStringLiteral("Subject"),
                                                 QStringLiteral("Ann"), QStringLiteral("Project"), QStringLiteral("inbox"),
-                                                QStringLiteral("folder:projects"), mailFilingLogBaseTime.addSecs(30), std::nullopt}));
+                                                QStringLiteral("folder:projects"), kFakeClockStart.addSecs(30), std::nullopt}));
 
     store->beginMailFilingUndo(ids[0]);
     EXPECT_EQ(messageOf([&] { store->beginMailFilingUndo(ids[0]); }), "the filing entry is no longer available for undo");
     EXPECT_TRUE(store->recentMailFilings(10).isEmpty());
     clock->advance(std::chrono::seconds(30));
     store->settleMailFilingUndo(ids[0], true);
-    EXPECT_EQ(store->recentMailFilings(10).first().undoneAt, mailFilingLogBaseTime.addSecs(60));
+    EXPECT_EQ(store->recentMailFilings(10).first().undoneAt, kFakeClockStart.addSecs(60));
     EXPECT_EQ(messageOf([&] { store->beginMailFilingUndo(ids[0]); }), "the filing entry is no longer available for undo");
     EXPECT_EQ(messageOf([&] { store->settleMailFilingUndo(ids[0], false); }), "the filing undo could not be settled");
     // An undone message is never filed automatically again.

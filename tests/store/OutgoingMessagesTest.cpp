@@ -16,10 +16,8 @@ using SchemaTesting::RawDatabase;
 
 namespace {
 
-const QDateTime outgoingMessagesBaseTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-
 OutgoingMessage newMessage(const QString &operationId, OutgoingStatus status = OutgoingStatus::draft,
-                           const QDateTime &updatedAt = outgoingMessagesBaseTime)
+                           const QDateTime &updatedAt = kFakeClockStart)
 {
     OutgoingMessage message;
     message.operationId = operationId;
@@ -28,7 +26,7 @@ OutgoingMessage newMessage(const QString &operationId, OutgoingStatus status = O
     message.toRecipients = QStringLiteral("ann@example.org");
     message.body = QStringLiteral("Body");
     message.status = status;
-    message.createdAt = outgoingMessagesBaseTime;
+    message.createdAt = kFakeClockStart;
     message.updatedAt = updatedAt;
     return message;
 }
@@ -52,7 +50,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        clock = std::make_shared<FakeClock>(outgoingMessagesBaseTime.addSecs(3600));
+        clock = std::make_shared<FakeClock>(kFakeClockStart.addSecs(3600));
         store = StoreSeeding::openStore(databasePath(), clock);
         db = std::make_unique<RawDatabase>(databasePath());
     }
@@ -91,7 +89,7 @@ TEST_F(OutgoingMessagesTest, ARowReadsBackAsTheRecordThatWasSaved)
     message.serverDraftId = QStringLiteral("draft-1");
     message.serverDraftChangeKey = QStringLiteral("ck-1");
     message.lastError = QStringLiteral("earlier failure");
-    message.sentAt = outgoingMessagesBaseTime.addSecs(5);
+    message.sentAt = kFakeClockStart.addSecs(5);
     message.serverDraftBody = QStringLiteral("Body");
     message.replyRecipientsEdited = true;
 
@@ -155,9 +153,9 @@ TEST_P(OutgoingUpsertTest, AnOlderOrLowerWriteLoses)
     stored.serverDraftId = QStringLiteral("draft-1");
     store->saveOutgoingMessage(stored);
 
-    OutgoingMessage saved = newMessage(QStringLiteral("op"), c.saved, outgoingMessagesBaseTime.addSecs(c.savedAgeSeconds));
+    OutgoingMessage saved = newMessage(QStringLiteral("op"), c.saved, kFakeClockStart.addSecs(c.savedAgeSeconds));
     saved.subject = QStringLiteral("New subject");
-    saved.createdAt = outgoingMessagesBaseTime.addDays(1);
+    saved.createdAt = kFakeClockStart.addDays(1);
     store->saveOutgoingMessage(saved);
 
     const OutgoingMessage after = *store->outgoingMessage(QStringLiteral("op"));
@@ -166,8 +164,8 @@ TEST_P(OutgoingUpsertTest, AnOlderOrLowerWriteLoses)
     // The error follows the status: kept with it, or replaced (here: cleared).
     EXPECT_EQ(after.lastError.has_value(), after.status == c.stored && c.stored != c.saved) << c.description;
     EXPECT_EQ(after.serverDraftId, QStringLiteral("draft-1")) << c.description;
-    EXPECT_EQ(after.createdAt, outgoingMessagesBaseTime) << c.description;
-    EXPECT_EQ(after.updatedAt, outgoingMessagesBaseTime.addSecs(std::max(0, c.savedAgeSeconds))) << c.description;
+    EXPECT_EQ(after.createdAt, kFakeClockStart) << c.description;
+    EXPECT_EQ(after.updatedAt, kFakeClockStart.addSecs(std::max(0, c.savedAgeSeconds))) << c.description;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -385,11 +383,11 @@ TEST_F(OutgoingMessagesTest, ASentRowSeenByAnotherConnectionIsNeverMovedBack)
 
 TEST_F(OutgoingMessagesTest, ListingOrdersFiltersAndLimits)
 {
-    store->saveOutgoingMessage(newMessage(QStringLiteral("b"), OutgoingStatus::draft, outgoingMessagesBaseTime.addSecs(10)));
-    store->saveOutgoingMessage(newMessage(QStringLiteral("a"), OutgoingStatus::failed, outgoingMessagesBaseTime.addSecs(10)));
-    store->saveOutgoingMessage(newMessage(QStringLiteral("c"), OutgoingStatus::sent, outgoingMessagesBaseTime.addSecs(20)));
-    OutgoingMessage older = newMessage(QStringLiteral("d"), OutgoingStatus::draft, outgoingMessagesBaseTime.addSecs(10));
-    older.createdAt = outgoingMessagesBaseTime.addSecs(-5);
+    store->saveOutgoingMessage(newMessage(QStringLiteral("b"), OutgoingStatus::draft, kFakeClockStart.addSecs(10)));
+    store->saveOutgoingMessage(newMessage(QStringLiteral("a"), OutgoingStatus::failed, kFakeClockStart.addSecs(10)));
+    store->saveOutgoingMessage(newMessage(QStringLiteral("c"), OutgoingStatus::sent, kFakeClockStart.addSecs(20)));
+    OutgoingMessage older = newMessage(QStringLiteral("d"), OutgoingStatus::draft, kFakeClockStart.addSecs(10));
+    older.createdAt = kFakeClockStart.addSecs(-5);
     store->saveOutgoingMessage(older);
 
     const auto ids = [](const QList<OutgoingMessage> &messages) {
@@ -433,16 +431,16 @@ TEST_P(OutgoingEditableSaveTest, OnlyEditableRowsTakeAnEditorsSave)
     seedRow(QStringLiteral("op"), GetParam().stored,
             "server_draft_id = 'd1', server_draft_change_key = 'ck1', server_draft_body = 'server body', "
             "sent_item_id = 's1'");
-    OutgoingMessage edit = newMessage(QStringLiteral("op"), OutgoingStatus::draft, outgoingMessagesBaseTime.addDays(-1));
+    OutgoingMessage edit = newMessage(QStringLiteral("op"), OutgoingStatus::draft, kFakeClockStart.addDays(-1));
     edit.subject = QStringLiteral("Edited");
-    edit.createdAt = outgoingMessagesBaseTime.addDays(5);
+    edit.createdAt = kFakeClockStart.addDays(5);
 
     EXPECT_EQ(outcome([&] { store->saveEditableOutgoingMessage(edit); }), GetParam().outcome);
 
     const OutgoingMessage after = *store->outgoingMessage(QStringLiteral("op"));
     const bool saved = std::string(GetParam().outcome) == "ok";
     EXPECT_EQ(after.subject == QStringLiteral("Edited"), saved);
-    EXPECT_EQ(after.createdAt, outgoingMessagesBaseTime);
+    EXPECT_EQ(after.createdAt, kFakeClockStart);
     EXPECT_EQ(after.serverDraftId, QStringLiteral("d1"));
     EXPECT_EQ(after.serverDraftBody, QStringLiteral("server body"));
     EXPECT_EQ(after.sentItemId, QStringLiteral("s1"));

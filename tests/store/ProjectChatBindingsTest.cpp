@@ -7,7 +7,6 @@ namespace {
 const QString kAccount = QStringLiteral("acct");
 const QString kProjectChatBindingsServer = QStringLiteral("https://lab.example.org");
 const QString kWorkspace = QStringLiteral("ws");
-const QString kProjectChatBindingsGeneral = QStringLiteral("general-id");
 
 AddonResourceSource sharedProject(const QString &projectId, const QString &name = QStringLiteral("Project"))
 {
@@ -142,15 +141,15 @@ TEST_F(ProjectChatBindingsTest, TheLinkMessageIsQueuedOnlyOnce)
     const QByteArray payload = envelope(QStringLiteral("chatMessage"), link.id, QStringLiteral("create"), stamp(1),
                                         {{QStringLiteral("channelId"), QStringLiteral("c1")},
                                          {QStringLiteral("body"), link.body}});
-    store->projectChatEnqueueLink(link, payload, kProjectChatBindingsGeneral);
+    store->projectChatEnqueueLink(link, payload, kGeneral);
     EXPECT_EQ(value("SELECT op_id || '|' || entity_id FROM team_outbox"), "link-1|link-1");
 
     // Already stored, queued, pushed or discarded: nothing more.
     exec("DELETE FROM team_outbox");
-    store->projectChatEnqueueLink(link, payload, kProjectChatBindingsGeneral);
+    store->projectChatEnqueueLink(link, payload, kGeneral);
     exec("DELETE FROM team_chat_messages");
     exec("INSERT INTO addon_project_chat_discarded_operations (op_id) VALUES ('link-1')");
-    store->projectChatEnqueueLink(link, payload, kProjectChatBindingsGeneral);
+    store->projectChatEnqueueLink(link, payload, kGeneral);
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_outbox"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_chat_messages"), 0);
 }

@@ -4,7 +4,6 @@
 
 namespace {
 
-const QString kTeamActivityLab = QStringLiteral("lab");
 const QString kMe = QStringLiteral("me");
 
 using Access = TeamSyncClient::MemberChannelAccess;
@@ -15,12 +14,12 @@ protected:
     void SetUp() override
     {
         TeamChatStoreTest::SetUp();
-        addChannel({kTeamActivityLab});
+        addChannel({kLab});
     }
 
     void mention(const QString &id, double sentAt, const QString &root = QString(), qint64 seq = 1)
     {
-        MessageRow row{id, kTeamActivityLab, root, seq, QStringLiteral("ann"), sentAt};
+        MessageRow row{id, kLab, root, seq, QStringLiteral("ann"), sentAt};
         row.mentions = QStringLiteral(R"(["bob","me"])");
         addMessage(row);
     }
@@ -39,10 +38,10 @@ protected:
 
 TEST_F(TeamActivityTest, MentionsAndFollowedRepliesAreListedNewestFirst)
 {
-    addMessage({QStringLiteral("root"), kTeamActivityLab, QString(), 1, QStringLiteral("ann"), 100});
-    addMessage({QStringLiteral("quiet-root"), kTeamActivityLab, QString(), 2, QStringLiteral("ann"), 101});
+    addMessage({QStringLiteral("root"), kLab, QString(), 1, QStringLiteral("ann"), 100});
+    addMessage({QStringLiteral("quiet-root"), kLab, QString(), 2, QStringLiteral("ann"), 101});
     mention(QStringLiteral("shout"), 300);
-    addMessage({QStringLiteral("reply"), kTeamActivityLab, QStringLiteral("root"), 3, QStringLiteral("cy"), 200});
+    addMessage({QStringLiteral("reply"), kLab, QStringLiteral("root"), 3, QStringLiteral("cy"), 200});
     mention(QStringLiteral("reply-mention"), 250, QStringLiteral("root"), 4);
     store->teamSetAttention(QStringLiteral("follow"), QStringLiteral("root"), true);
     store->teamSetAttention(QStringLiteral("follow"), QStringLiteral("quiet-root"), true);
@@ -61,7 +60,7 @@ TEST_F(TeamActivityTest, MentionsAndFollowedRepliesAreListedNewestFirst)
 TEST_F(TeamActivityTest, OwnPendingAndRemovedMessagesNeverAppear)
 {
     addChannel({QStringLiteral("gone"), QString(), true, true});
-    MessageRow own{QStringLiteral("own"), kTeamActivityLab, QString(), 1, kMe, 10};
+    MessageRow own{QStringLiteral("own"), kLab, QString(), 1, kMe, 10};
     own.mentions = QStringLiteral(R"(["me"])");
     addMessage(own);
     mention(QStringLiteral("pending"), 20);
@@ -71,10 +70,10 @@ TEST_F(TeamActivityTest, OwnPendingAndRemovedMessagesNeverAppear)
     MessageRow elsewhere{QStringLiteral("elsewhere"), QStringLiteral("gone"), QString(), 2, QStringLiteral("ann"), 40};
     elsewhere.mentions = QStringLiteral(R"(["me"])");
     addMessage(elsewhere);
-    MessageRow broken{QStringLiteral("broken"), kTeamActivityLab, QString(), 3, QStringLiteral("ann"), 50};
+    MessageRow broken{QStringLiteral("broken"), kLab, QString(), 3, QStringLiteral("ann"), 50};
     broken.mentions = QStringLiteral("[\"me\"");
     addMessage(broken);
-    MessageRow object{QStringLiteral("object"), kTeamActivityLab, QString(), 4, QStringLiteral("ann"), 60};
+    MessageRow object{QStringLiteral("object"), kLab, QString(), 4, QStringLiteral("ann"), 60};
     object.mentions = QStringLiteral(R"({"who":"me"})");
     addMessage(object);
 

@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString kTeamChannelsGeneral = QStringLiteral("general-id");
-
 class TeamChannelsTest : public TeamChatStoreTest
 {
 protected:
@@ -51,14 +49,14 @@ protected:
         return envelope(QStringLiteral("chatChannel"), m.channelID, toRaw(m.kind), m.hlc, fields);
     }
 
-    bool enqueue(const TeamChannelMutation &m, const std::optional<QString> &protectedChannel = kTeamChannelsGeneral)
+    bool enqueue(const TeamChannelMutation &m, const std::optional<QString> &protectedChannel = kGeneral)
     {
         return store->teamEnqueueChannelMutation(m, protectedChannel, payloadOf(m));
     }
 
     bool merge(const TeamChannelMutation &m)
     {
-        return EmailStoreTestAccess::reduceChannelMutation(*store, m, kTeamChannelsGeneral);
+        return EmailStoreTestAccess::reduceChannelMutation(*store, m, kGeneral);
     }
 
     QString channelRow(const QString &id)
@@ -84,7 +82,7 @@ TEST_F(TeamChannelsTest, CreatingAChannelStoresItAndQueuesItsOperation)
     // Queuing the same operation again succeeds without a second row; the
     // same op id with another payload is refused.
     EXPECT_TRUE(enqueue(make));
-    EXPECT_FALSE(store->teamEnqueueChannelMutation(make, kTeamChannelsGeneral, payloadOf(make) + " "));
+    EXPECT_FALSE(store->teamEnqueueChannelMutation(make, kGeneral, payloadOf(make) + " "));
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_outbox"), 1);
 }
 
@@ -119,16 +117,16 @@ TEST_F(TeamChannelsTest, TheDefaultChannelIsDescribedButNeverRenamedArchivedOrDe
 {
     // Its bootstrap create (op id = channel id, name "General") needs no
     // lifecycle support on the server.
-    ASSERT_TRUE(enqueue(create(kTeamChannelsGeneral, QStringLiteral("General"), 1000, kTeamChannelsGeneral)));
-    EXPECT_EQ(channelRow(kTeamChannelsGeneral), "General|1|0|0|general-id");
+    ASSERT_TRUE(enqueue(create(kGeneral, QStringLiteral("General"), 1000, kGeneral)));
+    EXPECT_EQ(channelRow(kGeneral), "General|1|0|0|general-id");
     EXPECT_EQ(value("SELECT requires_channel_lifecycle FROM team_outbox"), "0");
 
-    EXPECT_FALSE(enqueue(rename(kTeamChannelsGeneral, QStringLiteral("town-square"), 2000, QStringLiteral("op-1"))));
-    TeamChannelMutation archive = mutation(TeamChannelMutation::Kind::set, kTeamChannelsGeneral, 2000, QStringLiteral("op-2"));
+    EXPECT_FALSE(enqueue(rename(kGeneral, QStringLiteral("town-square"), 2000, QStringLiteral("op-1"))));
+    TeamChannelMutation archive = mutation(TeamChannelMutation::Kind::set, kGeneral, 2000, QStringLiteral("op-2"));
     archive.archived = true;
     EXPECT_FALSE(enqueue(archive));
-    EXPECT_FALSE(enqueue(mutation(TeamChannelMutation::Kind::delete_, kTeamChannelsGeneral, 2000, QStringLiteral("op-3"))));
-    TeamChannelMutation describe = mutation(TeamChannelMutation::Kind::set, kTeamChannelsGeneral, 2000, QStringLiteral("op-4"));
+    EXPECT_FALSE(enqueue(mutation(TeamChannelMutation::Kind::delete_, kGeneral, 2000, QStringLiteral("op-3"))));
+    TeamChannelMutation describe = mutation(TeamChannelMutation::Kind::set, kGeneral, 2000, QStringLiteral("op-4"));
     describe.description = QStringLiteral("Everyone");
     EXPECT_TRUE(enqueue(describe));
     EXPECT_EQ(value("SELECT description FROM team_channels"), "Everyone");
@@ -142,7 +140,7 @@ TEST_F(TeamChannelsTest, IdentityLimitsAndMissingChannelsAreRefused)
     longClock.hlc = stamp(1000, QString(494, u'd'));
     ASSERT_EQ(longClock.hlc.size(), 513);
     EXPECT_FALSE(enqueue(longClock));
-    EXPECT_FALSE(store->teamEnqueueChannelMutation(create(QStringLiteral("c1"), QStringLiteral("a")), kTeamChannelsGeneral, {}));
+    EXPECT_FALSE(store->teamEnqueueChannelMutation(create(QStringLiteral("c1"), QStringLiteral("a")), kGeneral, {}));
     // A change needs a visible channel.
     EXPECT_FALSE(enqueue(rename(QStringLiteral("nowhere"), QStringLiteral("x"), 1000, QStringLiteral("op-x"))));
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_channels"), 0);
@@ -188,9 +186,9 @@ TEST_F(TeamChannelsTest, DeletionsMoveForwardAndOnlyTheDefaultChannelReturns)
     EXPECT_EQ(value("SELECT deleted FROM team_channels WHERE id = 'c1'"), "1");
 
     // A deletion stored for the default channel is cleared by its create.
-    addChannel({kTeamChannelsGeneral, QStringLiteral("General"), true, true});
-    EXPECT_TRUE(merge(create(kTeamChannelsGeneral, QStringLiteral("General"), 8000, kTeamChannelsGeneral)));
-    EXPECT_EQ(value("SELECT deleted || '|' || delete_hlc FROM team_channels WHERE id = ?", {kTeamChannelsGeneral}), "0|");
+    addChannel({kGeneral, QStringLiteral("General"), true, true});
+    EXPECT_TRUE(merge(create(kGeneral, QStringLiteral("General"), 8000, kGeneral)));
+    EXPECT_EQ(value("SELECT deleted || '|' || delete_hlc FROM team_channels WHERE id = ?", {kGeneral}), "0|");
 }
 
 TEST_F(TeamChannelsTest, DeletingAChannelSetsAsideItsQueuedMessages)
@@ -205,7 +203,7 @@ TEST_F(TeamChannelsTest, DeletingAChannelSetsAsideItsQueuedMessages)
                               envelope(QStringLiteral("chatMessage"), QStringLiteral("m1"), QStringLiteral("create"),
                                        stamp(1500), {{QStringLiteral("channelId"), QStringLiteral("c1")},
                                                      {QStringLiteral("body"), QStringLiteral("hi")}}),
-                              kTeamChannelsGeneral, std::nullopt);
+                              kGeneral, std::nullopt);
     ASSERT_TRUE(enqueue(mutation(TeamChannelMutation::Kind::delete_, QStringLiteral("c1"), 2000,
                                  QStringLiteral("op-del"))));
     EXPECT_EQ(value("SELECT quote(failed_status) FROM team_outbox WHERE op_id = 'm1'"), "410");
@@ -217,19 +215,19 @@ TEST_F(TeamChannelsTest, DeletingAChannelSetsAsideItsQueuedMessages)
 
 TEST_F(TeamChannelsTest, TheRetainedDefaultCreateRestoresTheChannel)
 {
-    const QByteArray create = envelope(QStringLiteral("chatChannel"), kTeamChannelsGeneral, QStringLiteral("create"), stamp(1000),
+    const QByteArray create = envelope(QStringLiteral("chatChannel"), kGeneral, QStringLiteral("create"), stamp(1000),
                                        {{QStringLiteral("name"), QStringLiteral("General")},
                                         {QStringLiteral("description"), QStringLiteral(" Lab-wide ")}});
     exec("INSERT INTO team_outbox (op_id, entity_id, payload, created_at, pushed_seq, enqueue_order) "
          "VALUES (?, ?, ?, 0, 7, 1)",
-         {kTeamChannelsGeneral, kTeamChannelsGeneral, create});
-    EXPECT_TRUE(store->teamRestoreRetainedDefaultChannel(kTeamChannelsGeneral, QStringLiteral("me"), kTeamChannelsGeneral));
+         {kGeneral, kGeneral, create});
+    EXPECT_TRUE(store->teamRestoreRetainedDefaultChannel(kGeneral, QStringLiteral("me"), kGeneral));
     EXPECT_EQ(store->teamChannels(),
-              (QList<TeamChannel>{{kTeamChannelsGeneral, QStringLiteral("General"), QStringLiteral("Lab-wide"), false, false}}));
+              (QList<TeamChannel>{{kGeneral, QStringLiteral("General"), QStringLiteral("Lab-wide"), false, false}}));
     // Visible already: still true.
-    EXPECT_TRUE(store->teamRestoreRetainedDefaultChannel(kTeamChannelsGeneral, QStringLiteral("me"), kTeamChannelsGeneral));
+    EXPECT_TRUE(store->teamRestoreRetainedDefaultChannel(kGeneral, QStringLiteral("me"), kGeneral));
     // The op id must be the channel id.
-    EXPECT_FALSE(store->teamRestoreRetainedDefaultChannel(QStringLiteral("other"), QStringLiteral("me"), kTeamChannelsGeneral));
+    EXPECT_FALSE(store->teamRestoreRetainedDefaultChannel(QStringLiteral("other"), QStringLiteral("me"), kGeneral));
 }
 
 TEST_F(TeamChannelsTest, ARetainedCreateOfAnotherNameRestoresNothing)
@@ -238,13 +236,13 @@ TEST_F(TeamChannelsTest, ARetainedCreateOfAnotherNameRestoresNothing)
         SCOPED_TRACE(payload);
         exec("DELETE FROM team_outbox");
         exec("INSERT INTO team_outbox (op_id, entity_id, payload, created_at, enqueue_order) VALUES (?, ?, ?, 0, 1)",
-             {kTeamChannelsGeneral, kTeamChannelsGeneral,
-              envelope(QStringLiteral("chatChannel"), kTeamChannelsGeneral, QStringLiteral("create"), stamp(1000),
+             {kGeneral, kGeneral,
+              envelope(QStringLiteral("chatChannel"), kGeneral, QStringLiteral("create"), stamp(1000),
                        {{QStringLiteral("name"), QString::fromUtf8(payload)}})});
-        EXPECT_FALSE(store->teamRestoreRetainedDefaultChannel(kTeamChannelsGeneral, QStringLiteral("me"), kTeamChannelsGeneral));
+        EXPECT_FALSE(store->teamRestoreRetainedDefaultChannel(kGeneral, QStringLiteral("me"), kGeneral));
     }
     exec("UPDATE team_outbox SET payload = ?", {QByteArray("not json")});
-    EXPECT_FALSE(store->teamRestoreRetainedDefaultChannel(kTeamChannelsGeneral, QStringLiteral("me"), kTeamChannelsGeneral));
+    EXPECT_FALSE(store->teamRestoreRetainedDefaultChannel(kGeneral, QStringLiteral("me"), kGeneral));
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_channels"), 0);
 }
 

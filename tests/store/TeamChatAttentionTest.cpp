@@ -2,8 +2,6 @@
 
 namespace {
 
-const QString kTeamChatAttentionLab = QStringLiteral("lab");
-
 using Access = TeamSyncClient::MemberChannelAccess;
 
 Access everyChannel()
@@ -23,7 +21,7 @@ protected:
     void SetUp() override
     {
         TeamChatStoreTest::SetUp();
-        addChannel({kTeamChatAttentionLab});
+        addChannel({kLab});
     }
 
     QString attention(const QString &kind, const QString &target)
@@ -80,8 +78,8 @@ TEST_F(TeamChatAttentionTest, LocalChangesAreStampedAfterEveryStoredRecord)
     // A record pulled from a device whose clock runs far ahead.
     seedRecord(QStringLiteral("follow"), QStringLiteral("x"), stamp(9999999999999 - 5, QStringLiteral("other")),
                QStringLiteral("op-x"), false);
-    store->teamSetAttention(QStringLiteral("mute"), kTeamChatAttentionLab, true);
-    EXPECT_EQ(attention(QStringLiteral("mute"), kTeamChatAttentionLab).section(u'|', 0, 3),
+    store->teamSetAttention(QStringLiteral("mute"), kLab, true);
+    EXPECT_EQ(attention(QStringLiteral("mute"), kLab).section(u'|', 0, 3),
               "1|1|0|9999999999995-0000-native");
 
     exec("DELETE FROM team_chat_attention");
@@ -106,7 +104,7 @@ TEST_F(TeamChatAttentionTest, LocalChangesAreStampedAfterEveryStoredRecord)
 
 TEST_F(TeamChatAttentionTest, ACursorBelongsToItsAccessKey)
 {
-    seedRecord(QStringLiteral("mute"), kTeamChatAttentionLab, stamp(1), QStringLiteral("op-1"));
+    seedRecord(QStringLiteral("mute"), kLab, stamp(1), QStringLiteral("op-1"));
     exec("UPDATE team_chat_attention SET blocked = 1");
     EXPECT_EQ(store->teamAttentionCursor(QStringLiteral("all")), 0);
     EXPECT_EQ(value("SELECT blocked FROM team_chat_attention"), "0");
@@ -127,13 +125,13 @@ TEST_F(TeamChatAttentionTest, BatchesHoldOnlyRecordsTheServerCanPlace)
 {
     addChannel({QStringLiteral("gone"), QString(), true, true});
     addChannel({QStringLiteral("dm:ann")});
-    addMessage({QStringLiteral("acked"), kTeamChatAttentionLab, QString(), 1});
-    addMessage({QStringLiteral("unsent"), kTeamChatAttentionLab, QString(), std::nullopt});
+    addMessage({QStringLiteral("acked"), kLab, QString(), 1});
+    addMessage({QStringLiteral("unsent"), kLab, QString(), std::nullopt});
     addMessage({QStringLiteral("in-gone"), QStringLiteral("gone"), QString(), 2});
     seedRecord(QStringLiteral("read"), QStringLiteral("acked"), stamp(3), QStringLiteral("b"));
     seedRecord(QStringLiteral("read"), QStringLiteral("unsent"), stamp(1), QStringLiteral("c"));
     seedRecord(QStringLiteral("follow"), QStringLiteral("in-gone"), stamp(1), QStringLiteral("d"));
-    seedRecord(QStringLiteral("mute"), kTeamChatAttentionLab, stamp(2), QStringLiteral("e"));
+    seedRecord(QStringLiteral("mute"), kLab, stamp(2), QStringLiteral("e"));
     seedRecord(QStringLiteral("mute"), QStringLiteral("dm:ann"), stamp(2), QStringLiteral("a"));
     seedRecord(QStringLiteral("saved"), QStringLiteral("acked"), stamp(4), QStringLiteral("f"), false);
 
@@ -141,7 +139,7 @@ TEST_F(TeamChatAttentionTest, BatchesHoldOnlyRecordsTheServerCanPlace)
     EXPECT_EQ(batchTargets(Access{Access::Mode::all, {}, {QStringLiteral("dm:ann")}}),
               (QStringList{"mute:dm:ann", "mute:lab", "read:acked"}));
     EXPECT_TRUE(batchTargets(Access{Access::Mode::selected, {}, {}}).isEmpty());
-    EXPECT_EQ(batchTargets(Access{Access::Mode::selected, {kTeamChatAttentionLab}, {}}), (QStringList{"mute:lab", "read:acked"}));
+    EXPECT_EQ(batchTargets(Access{Access::Mode::selected, {kLab}, {}}), (QStringList{"mute:lab", "read:acked"}));
 
     // Once the message has its sequence, its mark goes too.
     exec("UPDATE team_chat_messages SET seq = 9 WHERE id = 'unsent'");
@@ -150,19 +148,19 @@ TEST_F(TeamChatAttentionTest, BatchesHoldOnlyRecordsTheServerCanPlace)
 
 TEST_F(TeamChatAttentionTest, PushAnswersSettleOnlyTheOperationsTheyName)
 {
-    seedRecord(QStringLiteral("mute"), kTeamChatAttentionLab, stamp(1), QStringLiteral("op-1"));
+    seedRecord(QStringLiteral("mute"), kLab, stamp(1), QStringLiteral("op-1"));
     seedRecord(QStringLiteral("follow"), QStringLiteral("t"), stamp(1), QStringLiteral("op-2"));
     EXPECT_FALSE(store->teamMergeAttention({}, {QStringLiteral("op-1"), QStringLiteral("op-old")},
                                            {QStringLiteral("op-2")}, std::nullopt));
-    EXPECT_EQ(attention(QStringLiteral("mute"), kTeamChatAttentionLab).section(u'|', 1, 2), "0|0");
+    EXPECT_EQ(attention(QStringLiteral("mute"), kLab).section(u'|', 1, 2), "0|0");
     EXPECT_EQ(attention(QStringLiteral("follow"), QStringLiteral("t")).section(u'|', 1, 2), "1|1");
 }
 
 TEST_F(TeamChatAttentionTest, PulledRecordsWinByClockThenOperation)
 {
-    seedRecord(QStringLiteral("mute"), kTeamChatAttentionLab, stamp(5), QStringLiteral("op-m"));
+    seedRecord(QStringLiteral("mute"), kLab, stamp(5), QStringLiteral("op-m"));
     seedRecord(QStringLiteral("follow"), QStringLiteral("t"), stamp(5), QStringLiteral("op-m"));
-    store->teamMergeAttention({record(QStringLiteral("mute"), kTeamChatAttentionLab, false, stamp(5), QStringLiteral("op-a")),
+    store->teamMergeAttention({record(QStringLiteral("mute"), kLab, false, stamp(5), QStringLiteral("op-a")),
                                record(QStringLiteral("follow"), QStringLiteral("t"), false, stamp(5),
                                       QStringLiteral("op-z")),
                                record(QStringLiteral("mute"), QStringLiteral("new"), true, stamp(1),
@@ -170,7 +168,7 @@ TEST_F(TeamChatAttentionTest, PulledRecordsWinByClockThenOperation)
                               {}, {}, std::nullopt);
     // Equal clocks: only the greater op id replaces; the newer local change
     // stays pending.
-    EXPECT_EQ(attention(QStringLiteral("mute"), kTeamChatAttentionLab), QStringLiteral("1|1|0|%1|op-m").arg(stamp(5)));
+    EXPECT_EQ(attention(QStringLiteral("mute"), kLab), QStringLiteral("1|1|0|%1|op-m").arg(stamp(5)));
     EXPECT_EQ(attention(QStringLiteral("follow"), QStringLiteral("t")),
               QStringLiteral("0|0|0|%1|op-z").arg(stamp(5)));
     EXPECT_EQ(attention(QStringLiteral("mute"), QStringLiteral("new")), QStringLiteral("1|0|0|%1|op-n").arg(stamp(1)));
@@ -203,7 +201,7 @@ TEST_F(TeamChatAttentionTest, PulledReadsAndSavesReachReceiptsAndStarsSilently)
 
 TEST_F(TeamChatAttentionTest, AResetLogPushesEverythingAgain)
 {
-    seedRecord(QStringLiteral("mute"), kTeamChatAttentionLab, stamp(1), QStringLiteral("op-1"), false);
+    seedRecord(QStringLiteral("mute"), kLab, stamp(1), QStringLiteral("op-1"), false);
     exec("UPDATE team_chat_attention SET blocked = 1");
     EXPECT_EQ(store->teamAttentionCursor(QStringLiteral("all")), 0);
     TeamAttentionPage page;
@@ -219,7 +217,7 @@ TEST_F(TeamChatAttentionTest, AResetLogPushesEverythingAgain)
     page.records = {record(QStringLiteral("mute"), QStringLiteral("x"), true, stamp(2), QStringLiteral("op-x"))};
     EXPECT_TRUE(store->teamMergeAttention(page.records, {QStringLiteral("op-1")}, {}, page));
     EXPECT_EQ(store->teamAttentionCursor(QStringLiteral("all")), 0);
-    EXPECT_EQ(attention(QStringLiteral("mute"), kTeamChatAttentionLab).section(u'|', 1, 2), "1|0");
+    EXPECT_EQ(attention(QStringLiteral("mute"), kLab).section(u'|', 1, 2), "1|0");
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_chat_attention WHERE target_id = 'x'"), 0);
 
     // Another epoch counts as a reset too.

@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+// Channel ids shared by the chat tests: the channel a MessageRow is in unless
+// told otherwise, and the workspace's general channel.
+inline const QString kLab = QStringLiteral("lab");
+inline const QString kGeneral = QStringLiteral("general-id");
+
 // One team chat channel row as a pulled page or an older version would have
 // stored it.
 struct ChannelRow

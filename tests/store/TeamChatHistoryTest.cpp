@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString kTeamChatHistoryLab = QStringLiteral("lab");
-
 QStringList ids(const QList<TeamChatMessage> &messages)
 {
     QStringList result;
@@ -27,7 +25,7 @@ protected:
     void SetUp() override
     {
         TeamChatStoreTest::SetUp();
-        addChannel({kTeamChatHistoryLab});
+        addChannel({kLab});
     }
 
     // Roots r1…rN, one second apart, the last two sharing a time.
@@ -42,36 +40,36 @@ protected:
 
     QStringList pageIds(const std::optional<TeamChatMessageCursor> &before, qint64 limit)
     {
-        return ids(store->teamChannelRootPage(kTeamChatHistoryLab, before, limit).messages);
+        return ids(store->teamChannelRootPage(kLab, before, limit).messages);
     }
 };
 
 TEST_F(TeamChatHistoryTest, RootPagesWalkBackwardWithoutRepeatsOrGaps)
 {
     addRoots(5); // r4 and r5 share a time; r5 has the greater id
-    TeamChatRootPage page = store->teamChannelRootPage(kTeamChatHistoryLab, std::nullopt, 2);
+    TeamChatRootPage page = store->teamChannelRootPage(kLab, std::nullopt, 2);
     EXPECT_EQ(ids(page.messages), (QStringList{"r4", "r5"}));
     EXPECT_TRUE(page.hasOlderMessages);
 
     const TeamChatMessage &oldest = page.messages.first();
-    page = store->teamChannelRootPage(kTeamChatHistoryLab, TeamChatMessageCursor{oldest.sentAt, oldest.id}, 2);
+    page = store->teamChannelRootPage(kLab, TeamChatMessageCursor{oldest.sentAt, oldest.id}, 2);
     EXPECT_EQ(ids(page.messages), (QStringList{"r2", "r3"}));
     EXPECT_TRUE(page.hasOlderMessages);
 
-    page = store->teamChannelRootPage(kTeamChatHistoryLab, cursorAt(1002, QStringLiteral("r2")), 2);
+    page = store->teamChannelRootPage(kLab, cursorAt(1002, QStringLiteral("r2")), 2);
     EXPECT_EQ(ids(page.messages), QStringList{"r1"});
     EXPECT_FALSE(page.hasOlderMessages);
 
-    EXPECT_TRUE(store->teamChannelRootPage(kTeamChatHistoryLab, std::nullopt, 0).messages.isEmpty());
+    EXPECT_TRUE(store->teamChannelRootPage(kLab, std::nullopt, 0).messages.isEmpty());
 }
 
 TEST_F(TeamChatHistoryTest, APageOfExactlyTheLimitHasNothingOlder)
 {
     addRoots(3);
-    TeamChatRootPage page = store->teamChannelRootPage(kTeamChatHistoryLab, std::nullopt, 3);
+    TeamChatRootPage page = store->teamChannelRootPage(kLab, std::nullopt, 3);
     EXPECT_EQ(page.messages.size(), 3);
     EXPECT_FALSE(page.hasOlderMessages);
-    page = store->teamChannelRootPage(kTeamChatHistoryLab, std::nullopt, std::numeric_limits<qint64>::max());
+    page = store->teamChannelRootPage(kLab, std::nullopt, std::numeric_limits<qint64>::max());
     EXPECT_EQ(ids(page.messages), (QStringList{"r1", "r2", "r3"}));
     EXPECT_FALSE(page.hasOlderMessages);
 }
@@ -86,24 +84,24 @@ TEST_F(TeamChatHistoryTest, CursorsFollowTheStoredTimeOfTheirMessage)
     EXPECT_EQ(pageIds(cursorAt(1003, QStringLiteral("0-vanished")), 10), (QStringList{"r1", "r3", "r2"}));
 
     // Windows reload everything from a root on.
-    const TeamChatRootPage window = store->teamChannelRootWindow(kTeamChatHistoryLab, cursorAt(0, QStringLiteral("r3")));
+    const TeamChatRootPage window = store->teamChannelRootWindow(kLab, cursorAt(0, QStringLiteral("r3")));
     EXPECT_EQ(ids(window.messages), (QStringList{"r3", "r2", "r4"}));
     EXPECT_TRUE(window.hasOlderMessages);
-    EXPECT_FALSE(store->teamChannelRootWindow(kTeamChatHistoryLab, cursorAt(1001, QStringLiteral("r1"))).hasOlderMessages);
+    EXPECT_FALSE(store->teamChannelRootWindow(kLab, cursorAt(1001, QStringLiteral("r1"))).hasOlderMessages);
 }
 
 TEST_F(TeamChatHistoryTest, ADeletedRootStaysListedWhileAReplyLives)
 {
     exec("INSERT OR REPLACE INTO team_sync_meta (key, value) VALUES ('self-member-id', 'me')");
-    addMessage({QStringLiteral("root"), kTeamChatHistoryLab, QString(), 1, QStringLiteral("ann"), 1000, true});
-    addMessage({QStringLiteral("a"), kTeamChatHistoryLab, QStringLiteral("root"), 2, QStringLiteral("bob"), 1001});
-    addMessage({QStringLiteral("b"), kTeamChatHistoryLab, QStringLiteral("root"), std::nullopt, QStringLiteral("cy"), 1002});
-    addMessage({QStringLiteral("c"), kTeamChatHistoryLab, QStringLiteral("root"), 4, QStringLiteral("me"), 1003});
-    addMessage({QStringLiteral("d"), kTeamChatHistoryLab, QStringLiteral("root"), 5, QStringLiteral("bob"), 1004, true});
-    addMessage({QStringLiteral("e"), kTeamChatHistoryLab, QStringLiteral("root"), 6, QStringLiteral("bob"), 1000.5});
+    addMessage({QStringLiteral("root"), kLab, QString(), 1, QStringLiteral("ann"), 1000, true});
+    addMessage({QStringLiteral("a"), kLab, QStringLiteral("root"), 2, QStringLiteral("bob"), 1001});
+    addMessage({QStringLiteral("b"), kLab, QStringLiteral("root"), std::nullopt, QStringLiteral("cy"), 1002});
+    addMessage({QStringLiteral("c"), kLab, QStringLiteral("root"), 4, QStringLiteral("me"), 1003});
+    addMessage({QStringLiteral("d"), kLab, QStringLiteral("root"), 5, QStringLiteral("bob"), 1004, true});
+    addMessage({QStringLiteral("e"), kLab, QStringLiteral("root"), 6, QStringLiteral("bob"), 1000.5});
     exec("INSERT INTO team_chat_reads (message_id, read_at) VALUES ('e', 1)");
 
-    const TeamChatRootPage page = store->teamChannelRootPage(kTeamChatHistoryLab, std::nullopt, 10);
+    const TeamChatRootPage page = store->teamChannelRootPage(kLab, std::nullopt, 10);
     ASSERT_EQ(page.messages.size(), 1);
     const TeamChatMessage &root = page.messages.first();
     EXPECT_TRUE(root.isDeleted);
@@ -115,7 +113,7 @@ TEST_F(TeamChatHistoryTest, ADeletedRootStaysListedWhileAReplyLives)
     EXPECT_EQ(root.lastReplyAt, Json::fromSecondsSince1970(1003));
 
     exec("UPDATE team_chat_messages SET deleted = 1 WHERE thread_root_id = 'root'");
-    EXPECT_TRUE(store->teamChannelRootPage(kTeamChatHistoryLab, std::nullopt, 10).messages.isEmpty());
+    EXPECT_TRUE(store->teamChannelRootPage(kLab, std::nullopt, 10).messages.isEmpty());
     EXPECT_FALSE(store->teamThreadPage(QStringLiteral("root"), std::nullopt, 10).has_value());
 }
 
@@ -123,7 +121,7 @@ TEST_F(TeamChatHistoryTest, ThreadPagesListRepliesOldestFirstAndPageBackward)
 {
     addMessage({QStringLiteral("root")});
     for (int i = 1; i <= 5; ++i)
-        addMessage({QStringLiteral("t%1").arg(i), kTeamChatHistoryLab, QStringLiteral("root"), 10 + i, QStringLiteral("bob"),
+        addMessage({QStringLiteral("t%1").arg(i), kLab, QStringLiteral("root"), 10 + i, QStringLiteral("bob"),
                     2000.0 + i});
     addChannel({QStringLiteral("other")});
     addMessage({QStringLiteral("stray"), QStringLiteral("other"), QStringLiteral("root"), 99}); // foreign channel
@@ -153,8 +151,8 @@ TEST_F(TeamChatHistoryTest, ThreadPagesListRepliesOldestFirstAndPageBackward)
 TEST_F(TeamChatHistoryTest, OnlyAcknowledgedAndQuestionResponsesAreShown)
 {
     addMessage({QStringLiteral("m1")});
-    addMessage({QStringLiteral("gone"), kTeamChatHistoryLab, QString(), 2, QStringLiteral("ann"), 1001, true});
-    addMessage({QStringLiteral("reply"), kTeamChatHistoryLab, QStringLiteral("gone"), 3, QStringLiteral("ann"), 1002});
+    addMessage({QStringLiteral("gone"), kLab, QString(), 2, QStringLiteral("ann"), 1001, true});
+    addMessage({QStringLiteral("reply"), kLab, QStringLiteral("gone"), 3, QStringLiteral("ann"), 1002});
     addReaction(QStringLiteral("m1"), QStringLiteral("zed"), QStringLiteral("question"));
     addReaction(QStringLiteral("m1"), QStringLiteral("amy"), QStringLiteral("question"));
     addReaction(QStringLiteral("m1"), QStringLiteral("bob"), QStringLiteral("agree"));
@@ -164,7 +162,7 @@ TEST_F(TeamChatHistoryTest, OnlyAcknowledgedAndQuestionResponsesAreShown)
     addReaction(QStringLiteral("m1"), QStringLiteral("eve"), QStringLiteral("thumbs"));
     addReaction(QStringLiteral("gone"), QStringLiteral("amy"), QStringLiteral("question"));
 
-    const QList<TeamChatMessage> page = store->teamChannelRootPage(kTeamChatHistoryLab, std::nullopt, 10).messages;
+    const QList<TeamChatMessage> page = store->teamChannelRootPage(kLab, std::nullopt, 10).messages;
     ASSERT_EQ(ids(page), (QStringList{"m1", "gone"}));
     EXPECT_EQ(page[0].reactions,
               (QList<TeamChatReactionSummary>{{TeamChatReactionKind::acknowledged, {QStringLiteral("cy")}},
@@ -177,9 +175,9 @@ TEST_F(TeamChatHistoryTest, MessagesByIdKeepTheOrderOfTheirFirstMention)
 {
     addChannel({QStringLiteral("other")});
     addMessage({QStringLiteral("a")});
-    addMessage({QStringLiteral("b"), kTeamChatHistoryLab, QStringLiteral("a"), 2});
+    addMessage({QStringLiteral("b"), kLab, QStringLiteral("a"), 2});
     addMessage({QStringLiteral("c"), QStringLiteral("other"), QStringLiteral("a"), 3}); // root in another channel
-    addMessage({QStringLiteral("d"), kTeamChatHistoryLab, QString(), 4, QStringLiteral("ann"), 1000, true});
+    addMessage({QStringLiteral("d"), kLab, QString(), 4, QStringLiteral("ann"), 1000, true});
     EXPECT_EQ(ids(store->teamVisibleMessages({"b", "a", "b", "x", "c", "d"})), (QStringList{"b", "a"}));
     EXPECT_TRUE(store->teamVisibleMessages({}).isEmpty());
 }
@@ -187,8 +185,8 @@ TEST_F(TeamChatHistoryTest, MessagesByIdKeepTheOrderOfTheirFirstMention)
 TEST_F(TeamChatHistoryTest, StarsAreKeptOnceForReachableMessages)
 {
     addChannel({QStringLiteral("other")});
-    addMessage({QStringLiteral("a"), kTeamChatHistoryLab, QString(), 1, QStringLiteral("ann"), 1000});
-    addMessage({QStringLiteral("b"), kTeamChatHistoryLab, QStringLiteral("a"), 2, QStringLiteral("ann"), 1001});
+    addMessage({QStringLiteral("a"), kLab, QString(), 1, QStringLiteral("ann"), 1000});
+    addMessage({QStringLiteral("b"), kLab, QStringLiteral("a"), 2, QStringLiteral("ann"), 1001});
     addMessage({QStringLiteral("stray"), QStringLiteral("other"), QStringLiteral("a"), 3});
 
     EXPECT_FALSE(store->teamSetMessageStarred(QStringLiteral("stray"), true));
@@ -202,8 +200,8 @@ TEST_F(TeamChatHistoryTest, StarsAreKeptOnceForReachableMessages)
     EXPECT_TRUE(store->teamSetMessageStarred(QStringLiteral("b"), true));
 
     EXPECT_EQ(store->teamStarredMessageIDs(), (QSet<QString>{"a", "b"}));
-    EXPECT_EQ(ids(store->teamStarredMessages(kTeamChatHistoryLab, std::numeric_limits<qint64>::max())), (QStringList{"b", "a"}));
-    EXPECT_EQ(ids(store->teamStarredMessages(kTeamChatHistoryLab, 0)), QStringList{"b"});
+    EXPECT_EQ(ids(store->teamStarredMessages(kLab, std::numeric_limits<qint64>::max())), (QStringList{"b", "a"}));
+    EXPECT_EQ(ids(store->teamStarredMessages(kLab, 0)), QStringList{"b"});
     // Each star change leaves a private "saved" record.
     EXPECT_EQ(value("SELECT group_concat(target_id || '=' || value) FROM (SELECT * FROM team_chat_attention "
                     "WHERE kind = 'saved' ORDER BY target_id)"),
@@ -225,7 +223,7 @@ TEST_F(TeamChatHistoryTest, ChannelListOrdersByNameWithoutCase)
     EXPECT_EQ(store->teamChannels(),
               (QList<TeamChannel>{{QStringLiteral("c2"), QStringLiteral("Alpha"), QString(), false, true},
                                   {QStringLiteral("c1"), QStringLiteral("beta"), QString(), true, false},
-                                  {kTeamChatHistoryLab, kTeamChatHistoryLab, QString(), false, false}}));
+                                  {kLab, kLab, QString(), false, false}}));
 }
 
 TEST_F(TeamChatHistoryTest, RowsWithoutTheirEssentialCellsDecodeToNothing)

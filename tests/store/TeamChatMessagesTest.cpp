@@ -8,12 +8,9 @@
 
 namespace {
 
-const QString kTeamChatMessagesLab = QStringLiteral("lab");
-const QString kTeamChatMessagesGeneral = QStringLiteral("general-id");
-
 const char kThreadGone[] = "Local database error: The thread is no longer available for replies.";
 
-TeamChatMessage chatMessage(const QString &id, const QString &channel = kTeamChatMessagesLab, const QString &root = QString())
+TeamChatMessage chatMessage(const QString &id, const QString &channel = kLab, const QString &root = QString())
 {
     TeamChatMessage message;
     message.id = id;
@@ -54,14 +51,14 @@ protected:
     void SetUp() override
     {
         TeamChatStoreTest::SetUp();
-        addChannel({kTeamChatMessagesLab});
-        addChannel({kTeamChatMessagesGeneral, QStringLiteral("General")});
+        addChannel({kLab});
+        addChannel({kGeneral, QStringLiteral("General")});
     }
 
     void send(const TeamChatMessage &message, const QString &opID = QString(),
               const std::optional<TeamChatDraftSubmission> &draft = std::nullopt)
     {
-        store->teamEnqueueMessage(message, opID.isEmpty() ? message.id : opID, createPayload(message), kTeamChatMessagesGeneral,
+        store->teamEnqueueMessage(message, opID.isEmpty() ? message.id : opID, createPayload(message), kGeneral,
                                   draft);
     }
 
@@ -79,7 +76,7 @@ protected:
                                             mutation.kind == TeamChatMutation::Kind::edit ? QStringLiteral("set")
                                                                                           : QStringLiteral("delete"),
                                             mutation.hlc, {{QStringLiteral("body"), mutation.body.value_or(QString())}});
-        return store->teamEnqueueMessageMutation(mutation, mutation.opID, payload, kTeamChatMessagesGeneral);
+        return store->teamEnqueueMessageMutation(mutation, mutation.opID, payload, kGeneral);
     }
 
     TeamChatReactionMutation reaction(const QString &messageId, const QString &opId, qint64 millis,
@@ -96,7 +93,7 @@ protected:
                         {QStringLiteral("reaction"), toRaw(mutation.reaction)},
                         {QStringLiteral("active"), mutation.isActive ? QStringLiteral("1") : QStringLiteral("0")}})
             : payload;
-        return store->teamEnqueueReactionMutation(mutation, body, kTeamChatMessagesGeneral);
+        return store->teamEnqueueReactionMutation(mutation, body, kGeneral);
     }
 };
 
@@ -121,7 +118,7 @@ TEST_F(TeamChatMessagesTest, SendWritesThePendingMessageAndItsOperationTogether)
     EXPECT_EQ(value("SELECT created_at FROM team_outbox").toDouble(),
               Json::secondsSince1970(clock->now()));
 
-    send(chatMessage(QStringLiteral("m2"), kTeamChatMessagesGeneral));
+    send(chatMessage(QStringLiteral("m2"), kGeneral));
     EXPECT_EQ(value("SELECT requires_channel_lifecycle || '|' || enqueue_order FROM team_outbox WHERE op_id = 'm2'"),
               "0|2");
 }
@@ -130,13 +127,13 @@ TEST_F(TeamChatMessagesTest, PayloadAboveSixtyFourKiBIsRefusedBeforeAnyWrite)
 {
     const TeamChatMessage message = chatMessage(QStringLiteral("m1"));
     QByteArray payload(65536, ' '); // the largest envelope accepted
-    store->teamEnqueueMessage(message, QStringLiteral("op-fits"), payload, kTeamChatMessagesGeneral, std::nullopt);
+    store->teamEnqueueMessage(message, QStringLiteral("op-fits"), payload, kGeneral, std::nullopt);
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_outbox WHERE op_id = 'op-fits'"), 1);
 
     payload.append(' ');
     EXPECT_EQ(storeErrorOf([&] {
                   store->teamEnqueueMessage(chatMessage(QStringLiteral("m2")), QStringLiteral("op-big"), payload,
-                                            kTeamChatMessagesGeneral, std::nullopt);
+                                            kGeneral, std::nullopt);
               }),
               "This collaboration change exceeds the 64 KiB limit. Shorten it and try again.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_chat_messages WHERE id = 'm2'"), 0);
@@ -152,7 +149,7 @@ TEST_F(TeamChatMessagesTest, SendingAnOperationAgainRefreshesItInPlace)
     send(chatMessage(QStringLiteral("m2")));
     // The same operation, now for the default channel: the lifecycle flag
     // stays raised and the row keeps its first place in the queue.
-    message.channelId = kTeamChatMessagesGeneral;
+    message.channelId = kGeneral;
     message.body = QStringLiteral("changed");
     send(message);
 
@@ -185,8 +182,8 @@ TEST_F(TeamChatMessagesTest, RepliesNeedALiveRootOfTheSameChannel)
     addChannel({QStringLiteral("other")});
     addMessage({QStringLiteral("root")});
     addMessage({QStringLiteral("foreign"), QStringLiteral("other")});
-    addMessage({QStringLiteral("gone"), kTeamChatMessagesLab, QString(), 2, QStringLiteral("ann"), 1000, true});
-    addMessage({QStringLiteral("reply"), kTeamChatMessagesLab, QStringLiteral("root")});
+    addMessage({QStringLiteral("gone"), kLab, QString(), 2, QStringLiteral("ann"), 1000, true});
+    addMessage({QStringLiteral("reply"), kLab, QStringLiteral("root")});
 
     struct Case
     {
@@ -197,13 +194,13 @@ TEST_F(TeamChatMessagesTest, RepliesNeedALiveRootOfTheSameChannel)
                                 Case{"r3", "foreign"}, Case{"r4", "reply"}}) {
         SCOPED_TRACE(refused.id);
         EXPECT_EQ(storeErrorOf([&] {
-                      send(chatMessage(QString::fromUtf8(refused.id), kTeamChatMessagesLab, QString::fromUtf8(refused.root)));
+                      send(chatMessage(QString::fromUtf8(refused.id), kLab, QString::fromUtf8(refused.root)));
                   }),
                   kThreadGone);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_outbox"), 0);
 
-    send(chatMessage(QStringLiteral("ok"), kTeamChatMessagesLab, QStringLiteral("root")));
+    send(chatMessage(QStringLiteral("ok"), kLab, QStringLiteral("root")));
     // A reply depends on its root.
     EXPECT_EQ(value("SELECT dependency_entity_id FROM team_outbox WHERE op_id = 'ok'"), "root");
     EXPECT_EQ(value("SELECT thread_root_id FROM team_chat_messages WHERE id = 'ok'"), "root");
@@ -212,9 +209,9 @@ TEST_F(TeamChatMessagesTest, RepliesNeedALiveRootOfTheSameChannel)
 TEST_F(TeamChatMessagesTest, SendClearsTheSubmittedDraftInItsTransaction)
 {
     TeamChatDrafts drafts;
-    drafts.channelDrafts.insert(kTeamChatMessagesLab, QStringLiteral("Hello m1"));
-    drafts.channelDraftMentions.insert(kTeamChatMessagesLab, {{QStringLiteral("Ann"), QStringLiteral("ann")}});
-    drafts.channelAttachments.insert(kTeamChatMessagesLab, {attachment(QStringLiteral("sent")), attachment(QStringLiteral("kept"))});
+    drafts.channelDrafts.insert(kLab, QStringLiteral("Hello m1"));
+    drafts.channelDraftMentions.insert(kLab, {{QStringLiteral("Ann"), QStringLiteral("ann")}});
+    drafts.channelAttachments.insert(kLab, {attachment(QStringLiteral("sent")), attachment(QStringLiteral("kept"))});
     drafts.channelDrafts.insert(QStringLiteral("elsewhere"), QStringLiteral("untouched"));
     store->teamMergeChatDrafts({}, drafts, QStringLiteral("acct"), QStringLiteral("ws"), {});
 
@@ -223,9 +220,9 @@ TEST_F(TeamChatMessagesTest, SendClearsTheSubmittedDraftInItsTransaction)
                                  {QStringLiteral("sent")}});
 
     const TeamChatDrafts stored = store->teamChatDrafts(QStringLiteral("acct"), QStringLiteral("ws"));
-    EXPECT_FALSE(stored.channelDrafts.contains(kTeamChatMessagesLab));
-    EXPECT_FALSE(stored.channelDraftMentions.contains(kTeamChatMessagesLab));
-    EXPECT_EQ(stored.channelAttachments.value(kTeamChatMessagesLab), QList<TeamChatAttachment>{attachment(QStringLiteral("kept"))});
+    EXPECT_FALSE(stored.channelDrafts.contains(kLab));
+    EXPECT_FALSE(stored.channelDraftMentions.contains(kLab));
+    EXPECT_EQ(stored.channelAttachments.value(kLab), QList<TeamChatAttachment>{attachment(QStringLiteral("kept"))});
     EXPECT_EQ(stored.channelDrafts.value(QStringLiteral("elsewhere")), "untouched");
 }
 
@@ -242,7 +239,7 @@ TEST_F(TeamChatMessagesTest, UnreadableDraftRollsTheSendBack)
 
 TEST_F(TeamChatMessagesTest, OnlyTheAuthorEditsAndOnlyForward)
 {
-    addMessage({QStringLiteral("m1"), kTeamChatMessagesLab, QString(), 5, QStringLiteral("me")});
+    addMessage({QStringLiteral("m1"), kLab, QString(), 5, QStringLiteral("me")});
     exec("UPDATE team_chat_messages SET mutation_hlc = ?", {stamp(2000)});
 
     EXPECT_FALSE(enqueueMutation(edit(QStringLiteral("m1"), QStringLiteral("mine now"), 3000, QStringLiteral("bob"))));
@@ -260,11 +257,11 @@ TEST_F(TeamChatMessagesTest, OnlyTheAuthorEditsAndOnlyForward)
 
 TEST_F(TeamChatMessagesTest, EmptyEditsKeepAMessageOnlyThroughItsFiles)
 {
-    addMessage({QStringLiteral("text"), kTeamChatMessagesLab, QString(), 5, QStringLiteral("me")});
-    MessageRow withFile{QStringLiteral("file"), kTeamChatMessagesLab, QString(), 6, QStringLiteral("me")};
+    addMessage({QStringLiteral("text"), kLab, QString(), 5, QStringLiteral("me")});
+    MessageRow withFile{QStringLiteral("file"), kLab, QString(), 6, QStringLiteral("me")};
     withFile.refs = EmailStore::teamEncodeJSON(QList<TeamChatRef>{attachmentRef(QStringLiteral("f1"))});
     addMessage(withFile);
-    MessageRow withBadFile{QStringLiteral("bad-file"), kTeamChatMessagesLab, QString(), 7, QStringLiteral("me")};
+    MessageRow withBadFile{QStringLiteral("bad-file"), kLab, QString(), 7, QStringLiteral("me")};
     TeamChatRef upperDigest = attachmentRef(QStringLiteral("f2"));
     upperDigest.detail.replace(QString(64, u'a'), QString(64, u'A'));
     withBadFile.refs = EmailStore::teamEncodeJSON(QList<TeamChatRef>{upperDigest});
@@ -282,7 +279,7 @@ TEST_F(TeamChatMessagesTest, EmptyEditsKeepAMessageOnlyThroughItsFiles)
 TEST_F(TeamChatMessagesTest, EditThatDropsASentPlasmidMapIsRefused)
 {
     const QString map = QStringLiteral("Map:\n```plasmid {\"name\":\"pUC\"}\nLOCUS pUC\n```\nbye");
-    MessageRow row{QStringLiteral("m1"), kTeamChatMessagesLab, QString(), 5, QStringLiteral("me")};
+    MessageRow row{QStringLiteral("m1"), kLab, QString(), 5, QStringLiteral("me")};
     row.body = map;
     addMessage(row);
 
@@ -304,7 +301,7 @@ TEST_F(TeamChatMessagesTest, EditThatDropsASentPlasmidMapIsRefused)
 
 TEST_F(TeamChatMessagesTest, DeleteLeavesATombstoneThatNothingChangesAgain)
 {
-    addMessage({QStringLiteral("m1"), kTeamChatMessagesLab, QString(), 5, QStringLiteral("me")});
+    addMessage({QStringLiteral("m1"), kLab, QString(), 5, QStringLiteral("me")});
     const TeamChatMutation deletion =
         TeamChatMutation::makeDeletion(QStringLiteral("del-1"), QStringLiteral("m1"), QStringLiteral("me"), stamp(1000));
     EXPECT_FALSE(enqueueMutation(TeamChatMutation::makeDeletion(QStringLiteral("del-0"), QStringLiteral("m1"),
@@ -362,8 +359,8 @@ TEST_F(TeamChatMessagesTest, RepeatedResponseRefreshesItsQueuedRow)
 TEST_F(TeamChatMessagesTest, ResponsesNeedAReactableMessage)
 {
     addChannel({QStringLiteral("archived"), QString(), true, false, true});
-    addMessage({QStringLiteral("dead-root"), kTeamChatMessagesLab, QString(), 1, QStringLiteral("ann"), 1000, true});
-    addMessage({QStringLiteral("orphan"), kTeamChatMessagesLab, QStringLiteral("dead-root")});
+    addMessage({QStringLiteral("dead-root"), kLab, QString(), 1, QStringLiteral("ann"), 1000, true});
+    addMessage({QStringLiteral("orphan"), kLab, QStringLiteral("dead-root")});
     addMessage({QStringLiteral("shelved"), QStringLiteral("archived")});
     addMessage({QStringLiteral("live")});
 

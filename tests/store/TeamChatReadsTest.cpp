@@ -4,7 +4,6 @@
 
 namespace {
 
-const QString kTeamChatReadsLab = QStringLiteral("lab");
 const QString kMe = QStringLiteral("me");
 
 class TeamChatReadsTest : public TeamChatStoreTest
@@ -13,10 +12,10 @@ protected:
     void SetUp() override
     {
         TeamChatStoreTest::SetUp();
-        addChannel({kTeamChatReadsLab});
+        addChannel({kLab});
     }
 
-    qint64 markRead(const QStringList &ids, const QString &channel = kTeamChatReadsLab)
+    qint64 markRead(const QStringList &ids, const QString &channel = kLab)
     {
         return store->teamMarkMessagesRead(ids, channel, kMe, clock->now());
     }
@@ -28,11 +27,11 @@ TEST_F(TeamChatReadsTest, ReceiptsGoOnlyToCountableMessagesOfTheChannel)
 {
     addChannel({QStringLiteral("other")});
     addMessage({QStringLiteral("a")});
-    addMessage({QStringLiteral("b"), kTeamChatReadsLab, QStringLiteral("a"), 2});
+    addMessage({QStringLiteral("b"), kLab, QStringLiteral("a"), 2});
     addMessage({QStringLiteral("foreign"), QStringLiteral("other"), QString(), 3});
-    addMessage({QStringLiteral("mine"), kTeamChatReadsLab, QString(), 4, kMe});
-    addMessage({QStringLiteral("removed"), kTeamChatReadsLab, QString(), 5, QStringLiteral("ann"), 1000, true});
-    addMessage({QStringLiteral("waiting"), kTeamChatReadsLab, QString(), std::nullopt});
+    addMessage({QStringLiteral("mine"), kLab, QString(), 4, kMe});
+    addMessage({QStringLiteral("removed"), kLab, QString(), 5, QStringLiteral("ann"), 1000, true});
+    addMessage({QStringLiteral("waiting"), kLab, QString(), std::nullopt});
 
     EXPECT_EQ(markRead({"b", "", "a", "b", "foreign", "mine", "removed", "waiting"}), 2);
     EXPECT_EQ(value("SELECT group_concat(message_id) FROM (SELECT message_id FROM team_chat_reads ORDER BY 1)"),
@@ -52,11 +51,11 @@ TEST_F(TeamChatReadsTest, ReceiptsGoOnlyToCountableMessagesOfTheChannel)
 TEST_F(TeamChatReadsTest, MarkingAChannelReadCoversRootsUpToTheSequence)
 {
     for (int seq = 1; seq <= 11; ++seq)
-        addMessage({QStringLiteral("r%1").arg(seq), kTeamChatReadsLab, QString(), seq, seq == 3 ? kMe : QStringLiteral("ann")});
-    addMessage({QStringLiteral("reply"), kTeamChatReadsLab, QStringLiteral("r1"), 2});
-    addMessage({QStringLiteral("pending"), kTeamChatReadsLab, QString(), std::nullopt});
+        addMessage({QStringLiteral("r%1").arg(seq), kLab, QString(), seq, seq == 3 ? kMe : QStringLiteral("ann")});
+    addMessage({QStringLiteral("reply"), kLab, QStringLiteral("r1"), 2});
+    addMessage({QStringLiteral("pending"), kLab, QString(), std::nullopt});
 
-    store->teamMarkChannelRead(kTeamChatReadsLab, 10);
+    store->teamMarkChannelRead(kLab, 10);
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_chat_reads"), 10);
     EXPECT_EQ(count("SELECT COUNT(*) FROM team_chat_reads WHERE message_id IN ('r11', 'reply', 'pending')"), 0);
     EXPECT_EQ(value("SELECT read_at FROM team_chat_reads WHERE message_id = 'r3'").toDouble(),
@@ -65,20 +64,20 @@ TEST_F(TeamChatReadsTest, MarkingAChannelReadCoversRootsUpToTheSequence)
 
 TEST_F(TeamChatReadsTest, UnreadRepliesCountTowardTheirChannelAndRoot)
 {
-    addMessage({QStringLiteral("read-root"), kTeamChatReadsLab, QString(), 1});
-    addMessage({QStringLiteral("x1"), kTeamChatReadsLab, QStringLiteral("read-root"), 2});
-    addMessage({QStringLiteral("x2"), kTeamChatReadsLab, QStringLiteral("read-root"), 3});
-    addMessage({QStringLiteral("new-root"), kTeamChatReadsLab, QString(), 4});
-    addMessage({QStringLiteral("own-reply"), kTeamChatReadsLab, QStringLiteral("read-root"), 5, kMe});
+    addMessage({QStringLiteral("read-root"), kLab, QString(), 1});
+    addMessage({QStringLiteral("x1"), kLab, QStringLiteral("read-root"), 2});
+    addMessage({QStringLiteral("x2"), kLab, QStringLiteral("read-root"), 3});
+    addMessage({QStringLiteral("new-root"), kLab, QString(), 4});
+    addMessage({QStringLiteral("own-reply"), kLab, QStringLiteral("read-root"), 5, kMe});
     markRead({"read-root"});
 
-    EXPECT_EQ(unread(), (QHash<QString, qint64>{{kTeamChatReadsLab, 3}}));
-    EXPECT_EQ(store->teamUnreadReplyCounts(kTeamChatReadsLab, kMe), (QHash<QString, qint64>{{QStringLiteral("read-root"), 2}}));
+    EXPECT_EQ(unread(), (QHash<QString, qint64>{{kLab, 3}}));
+    EXPECT_EQ(store->teamUnreadReplyCounts(kLab, kMe), (QHash<QString, qint64>{{QStringLiteral("read-root"), 2}}));
 
     // A reply whose root was deleted still counts for the channel.
     exec("UPDATE team_chat_messages SET deleted = 1 WHERE id = 'read-root'");
-    EXPECT_EQ(unread().value(kTeamChatReadsLab), 3);
-    EXPECT_EQ(store->teamUnreadReplyCounts(kTeamChatReadsLab, kMe).value(QStringLiteral("read-root")), 2);
+    EXPECT_EQ(unread().value(kLab), 3);
+    EXPECT_EQ(store->teamUnreadReplyCounts(kLab, kMe).value(QStringLiteral("read-root")), 2);
 }
 
 TEST_F(TeamChatReadsTest, ChannelsCountOnlyWhileLiveAndNamed)
@@ -92,25 +91,25 @@ TEST_F(TeamChatReadsTest, ChannelsCountOnlyWhileLiveAndNamed)
     addMessage({QStringLiteral("u"), QStringLiteral("unnamed")});
     addMessage({QStringLiteral("r"), QStringLiteral("removed")});
     addMessage({QStringLiteral("root"), QStringLiteral("other"), QString(), 1});
-    addMessage({QStringLiteral("stray"), kTeamChatReadsLab, QStringLiteral("root"), 2}); // root of another channel
+    addMessage({QStringLiteral("stray"), kLab, QStringLiteral("root"), 2}); // root of another channel
     EXPECT_EQ(unread(), (QHash<QString, qint64>{{QStringLiteral("archived"), 1}, {QStringLiteral("other"), 1}}));
 }
 
 TEST_F(TeamChatReadsTest, FirstUnreadRootLeadsToTheEarliestThreadWithNews)
 {
-    addMessage({QStringLiteral("old"), kTeamChatReadsLab, QString(), 3});
-    addMessage({QStringLiteral("older"), kTeamChatReadsLab, QString(), 2});
-    addMessage({QStringLiteral("newer"), kTeamChatReadsLab, QString(), 7});
-    addMessage({QStringLiteral("late-reply"), kTeamChatReadsLab, QStringLiteral("older"), 9});
+    addMessage({QStringLiteral("old"), kLab, QString(), 3});
+    addMessage({QStringLiteral("older"), kLab, QString(), 2});
+    addMessage({QStringLiteral("newer"), kLab, QString(), 7});
+    addMessage({QStringLiteral("late-reply"), kLab, QStringLiteral("older"), 9});
     markRead({"old", "older", "newer"});
-    EXPECT_EQ(store->teamFirstUnreadRootSequence(kTeamChatReadsLab, kMe), 2);
+    EXPECT_EQ(store->teamFirstUnreadRootSequence(kLab, kMe), 2);
 
     markRead({"late-reply"});
-    EXPECT_EQ(store->teamFirstUnreadRootSequence(kTeamChatReadsLab, kMe), std::nullopt);
+    EXPECT_EQ(store->teamFirstUnreadRootSequence(kLab, kMe), std::nullopt);
 
-    addMessage({QStringLiteral("own"), kTeamChatReadsLab, QString(), 1, kMe});
-    addMessage({QStringLiteral("fresh"), kTeamChatReadsLab, QString(), 8});
-    EXPECT_EQ(store->teamFirstUnreadRootSequence(kTeamChatReadsLab, kMe), 8);
+    addMessage({QStringLiteral("own"), kLab, QString(), 1, kMe});
+    addMessage({QStringLiteral("fresh"), kLab, QString(), 8});
+    EXPECT_EQ(store->teamFirstUnreadRootSequence(kLab, kMe), 8);
 }
 
 } // namespace

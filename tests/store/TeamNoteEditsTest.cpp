@@ -4,7 +4,6 @@
 
 namespace {
 
-using TeamNoteEditsKind = TeamNoteMutation::Kind;
 using Result = TeamNoteMutationEnqueueResult;
 using Target = TeamNotepadDraftClearRequest::Target;
 
@@ -143,9 +142,9 @@ TEST_F(TeamNoteEditsTest, EditsOnlyReachOpenThreads)
                                              hlc(2000), QStringLiteral("Lost"), QStringLiteral("nowhere"))},
         {"edit of a missing note", setText(QStringLiteral("x3"), QStringLiteral("nowhere"), QStringLiteral("ann"),
                                            hlc(2000), QStringLiteral("Edit"))},
-        {"another member's note", op(TeamNoteEditsKind::delete_, QStringLiteral("x4"), QStringLiteral("reply"),
+        {"another member's note", op(TeamNoteKind::delete_, QStringLiteral("x4"), QStringLiteral("reply"),
                                      QStringLiteral("bob"), hlc(2000))},
-        {"a set without fields", op(TeamNoteEditsKind::set, QStringLiteral("x5"), QStringLiteral("reply"), QStringLiteral("ann"),
+        {"a set without fields", op(TeamNoteKind::set, QStringLiteral("x5"), QStringLiteral("reply"), QStringLiteral("ann"),
                                     hlc(2000))},
     };
     for (const Case &item : refused)
@@ -156,7 +155,7 @@ TEST_F(TeamNoteEditsTest, EditsOnlyReachOpenThreads)
                               QStringLiteral("Reply"))),
               Result::enqueued());
 
-    EXPECT_EQ(enqueue(op(TeamNoteEditsKind::archive, QStringLiteral("a1"), QStringLiteral("root"), QStringLiteral("ann"), hlc(3000))),
+    EXPECT_EQ(enqueue(op(TeamNoteKind::archive, QStringLiteral("a1"), QStringLiteral("root"), QStringLiteral("ann"), hlc(3000))),
               Result::enqueued());
     EXPECT_EQ(enqueue(create(QStringLiteral("x6"), QStringLiteral("x6"), QStringLiteral("ann"), hlc(3100),
                              QStringLiteral("Late"), QStringLiteral("root"))),
@@ -174,11 +173,11 @@ TEST_F(TeamNoteEditsTest, DeletingOnesOwnThreadWaitsForItsLiveReplies)
                              QStringLiteral("Reply 2"), QStringLiteral("root"))),
               Result::enqueued());
     const TeamNoteMutation removeRoot =
-        op(TeamNoteEditsKind::delete_, QStringLiteral("d-root"), QStringLiteral("root"), QStringLiteral("ann"), hlc(3000));
+        op(TeamNoteKind::delete_, QStringLiteral("d-root"), QStringLiteral("root"), QStringLiteral("ann"), hlc(3000));
     EXPECT_EQ(enqueue(removeRoot), Result::liveReplies(2));
-    EXPECT_EQ(enqueue(op(TeamNoteEditsKind::delete_, QStringLiteral("d1"), QStringLiteral("reply"), QStringLiteral("ann"), hlc(2000))),
+    EXPECT_EQ(enqueue(op(TeamNoteKind::delete_, QStringLiteral("d1"), QStringLiteral("reply"), QStringLiteral("ann"), hlc(2000))),
               Result::enqueued());
-    EXPECT_EQ(enqueue(op(TeamNoteEditsKind::delete_, QStringLiteral("d2"), QStringLiteral("reply2"), QStringLiteral("ann"), hlc(2000))),
+    EXPECT_EQ(enqueue(op(TeamNoteKind::delete_, QStringLiteral("d2"), QStringLiteral("reply2"), QStringLiteral("ann"), hlc(2000))),
               Result::enqueued());
     EXPECT_EQ(enqueue(removeRoot), Result::enqueued());
     EXPECT_EQ(note(QStringLiteral("root")), "Root||ann||0|1");

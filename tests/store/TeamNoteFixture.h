@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+using TeamNoteKind = TeamNoteMutation::Kind;
+
 // The shared notepad tables of the collaboration test database: each test
 // starts from an empty mirror, outbox and set of drafts.
 class TeamNoteTest : public TeamCollabTest

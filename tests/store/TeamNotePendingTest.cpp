@@ -2,7 +2,6 @@
 
 namespace {
 
-using TeamNotePendingKind = TeamNoteMutation::Kind;
 using F = TeamNoteField;
 
 class TeamNotePendingTest : public TeamNoteTest
@@ -27,7 +26,7 @@ TEST_F(TeamNotePendingTest, EarlyOperationsWaitAndApplyInArrivalOrderWhenTheCrea
 {
     const TeamNoteMutation first =
         setText(QStringLiteral("s-b"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(2000), QStringLiteral("B"));
-    const TeamNoteMutation second = op(TeamNotePendingKind::set, QStringLiteral("s-a"), QStringLiteral("n1"), QStringLiteral("ann"),
+    const TeamNoteMutation second = op(TeamNoteKind::set, QStringLiteral("s-a"), QStringLiteral("n1"), QStringLiteral("ann"),
                                        hlc(3000), {{F::body, QStringLiteral("Later body")}});
     EXPECT_FALSE(reduce(first));
     EXPECT_FALSE(reduce(first)); // delivered twice: staged once

@@ -5,7 +5,6 @@
 
 namespace {
 
-using TeamNoteReducerKind = TeamNoteMutation::Kind;
 using F = TeamNoteField;
 
 class TeamNoteReducerTest : public TeamNoteTest
@@ -27,7 +26,7 @@ TEST_F(TeamNoteReducerTest, OperationsInAnyOrderConverge)
         create(QStringLiteral("c1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(1000), QStringLiteral("First")),
         setText(QStringLiteral("set-x"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(3000), QStringLiteral("X")),
         setText(QStringLiteral("set-y"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(3000), QStringLiteral("Y")),
-        op(TeamNoteReducerKind::archive, QStringLiteral("arch"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(4000),
+        op(TeamNoteKind::archive, QStringLiteral("arch"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(4000),
            {{F::updatedAt, QStringLiteral("400")}}),
         setText(QStringLiteral("zz-other"), QStringLiteral("n1"), QStringLiteral("bob"), hlc(9000),
                 QStringLiteral("Hijack")),
@@ -88,14 +87,14 @@ TEST_F(TeamNoteReducerTest, OnlyTheAuthorChangesANote)
         setText(QStringLiteral("s1"), QStringLiteral("n1"), QStringLiteral("bob"), hlc(2000), QStringLiteral("Bob"))));
     EXPECT_FALSE(reduce(
         create(QStringLiteral("c2"), QStringLiteral("n1"), QStringLiteral("bob"), hlc(3000), QStringLiteral("Mine"))));
-    EXPECT_FALSE(reduce(op(TeamNoteReducerKind::delete_, QStringLiteral("d1"), QStringLiteral("n1"), QStringLiteral("bob"), hlc(4000))));
+    EXPECT_FALSE(reduce(op(TeamNoteKind::delete_, QStringLiteral("d1"), QStringLiteral("n1"), QStringLiteral("bob"), hlc(4000))));
     EXPECT_EQ(note(QStringLiteral("n1")), "Hi||ann||0|0");
     EXPECT_EQ(count(QStringLiteral("team_note_revisions")), 1);
 }
 
 TEST_F(TeamNoteReducerTest, FieldValuesAreNormalisedOrSkipped)
 {
-    reduce(op(TeamNoteReducerKind::create, QStringLiteral("c1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(1000),
+    reduce(op(TeamNoteKind::create, QStringLiteral("c1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(1000),
               {{F::text, QStringLiteral("  Hello  ")},
                {F::archived, QStringLiteral("1")},
                {F::createdAt, QStringLiteral("1e3")},
@@ -104,10 +103,10 @@ TEST_F(TeamNoteReducerTest, FieldValuesAreNormalisedOrSkipped)
     EXPECT_EQ(rows(QStringLiteral("SELECT text, archived, created_at, updated_at FROM team_notes")), "Hello|0|1000|0");
 
     // A set carries only text, body and update time.
-    EXPECT_FALSE(reduce(op(TeamNoteReducerKind::set, QStringLiteral("s1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(2000),
+    EXPECT_FALSE(reduce(op(TeamNoteKind::set, QStringLiteral("s1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(2000),
                            {{F::archived, QStringLiteral("1")}})));
     // Blank text is skipped, the other fields of the operation still apply.
-    EXPECT_TRUE(reduce(op(TeamNoteReducerKind::set, QStringLiteral("s2"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(3000),
+    EXPECT_TRUE(reduce(op(TeamNoteKind::set, QStringLiteral("s2"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(3000),
                           {{F::text, QStringLiteral("   ")},
                            {F::body, QStringLiteral("Body")},
                            {F::updatedAt, QStringLiteral("253402300800")}})));
@@ -129,9 +128,9 @@ TEST_F(TeamNoteReducerTest, ThreadsHaveTwoLevels)
     EXPECT_FALSE(reduce(create(QStringLiteral("c-self"), QStringLiteral("self"), QStringLiteral("ann"), hlc(1200),
                                QStringLiteral("Self"), QStringLiteral("self"))));
     // Archiving is for roots; deleting a reply works.
-    EXPECT_FALSE(reduce(op(TeamNoteReducerKind::archive, QStringLiteral("a1"), QStringLiteral("reply"), QStringLiteral("ann"),
+    EXPECT_FALSE(reduce(op(TeamNoteKind::archive, QStringLiteral("a1"), QStringLiteral("reply"), QStringLiteral("ann"),
                            hlc(1300))));
-    EXPECT_TRUE(reduce(op(TeamNoteReducerKind::delete_, QStringLiteral("d1"), QStringLiteral("reply"), QStringLiteral("ann"),
+    EXPECT_TRUE(reduce(op(TeamNoteKind::delete_, QStringLiteral("d1"), QStringLiteral("reply"), QStringLiteral("ann"),
                           hlc(1400))));
     EXPECT_EQ(note(QStringLiteral("reply")), "Reply||ann|root|0|1");
     EXPECT_EQ(note(QStringLiteral("deep")), "(no row)");
@@ -168,7 +167,7 @@ TEST_F(TeamNoteReducerTest, ALateCreateDoesNotUndoAnEarlierArchive)
 {
     const TeamNoteMutation make =
         create(QStringLiteral("c1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(1000), QStringLiteral("Hi"));
-    EXPECT_FALSE(reduce(op(TeamNoteReducerKind::archive, QStringLiteral("a1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(2000),
+    EXPECT_FALSE(reduce(op(TeamNoteKind::archive, QStringLiteral("a1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(2000),
                            {{F::updatedAt, QStringLiteral("200")}})));
     EXPECT_EQ(count(QStringLiteral("team_note_pending_mutations")), 1);
     EXPECT_TRUE(reduce(make));
@@ -179,7 +178,7 @@ TEST_F(TeamNoteReducerTest, ALateCreateDoesNotUndoAnEarlierArchive)
     exec(QStringLiteral("DELETE FROM team_notes"));
     exec(QStringLiteral("DELETE FROM team_note_field_versions"));
     reduce(make);
-    reduce(op(TeamNoteReducerKind::archive, QStringLiteral("a1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(2000),
+    reduce(op(TeamNoteKind::archive, QStringLiteral("a1"), QStringLiteral("n1"), QStringLiteral("ann"), hlc(2000),
               {{F::updatedAt, QStringLiteral("200")}}));
     EXPECT_FALSE(reduce(make));
     EXPECT_EQ(note(QStringLiteral("n1")), "Hi||ann||1|0");

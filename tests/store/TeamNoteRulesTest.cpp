@@ -1,3 +1,5 @@
+#include "TeamNoteFixture.h"
+
 #include "store/EmailStore.h"
 
 #include <gtest/gtest.h>
@@ -5,21 +7,20 @@
 namespace {
 
 using F = TeamNoteField;
-using TeamNoteRulesKind = TeamNoteMutation::Kind;
 
 TEST(TeamNoteRulesTest, FingerprintsMatchOtherClientsByteForByte)
 {
-    const TeamNoteMutation set{QStringLiteral("op-1"), QStringLiteral("note-a"), QStringLiteral("mem-b"), TeamNoteRulesKind::set,
+    const TeamNoteMutation set{QStringLiteral("op-1"), QStringLiteral("note-a"), QStringLiteral("mem-b"), TeamNoteKind::set,
                                QStringLiteral("h"), {{F::text, QStringLiteral("Hi")}}};
     EXPECT_EQ(EmailStore::teamNoteOperationFingerprint(set).toStdString(),
               "11:notepadItem6:note-a5:mem-b3:set1:h1:14:text2:Hi");
-    const TeamNoteMutation remove{QStringLiteral("op-2"), QStringLiteral("i1"), QStringLiteral("m1"), TeamNoteRulesKind::delete_,
+    const TeamNoteMutation remove{QStringLiteral("op-2"), QStringLiteral("i1"), QStringLiteral("m1"), TeamNoteKind::delete_,
                                   QStringLiteral("h1"), {}};
     EXPECT_EQ(EmailStore::teamNoteOperationFingerprint(remove).toStdString(),
               "11:notepadItem2:i12:m16:delete2:h11:17:deleted1:1");
     // Lengths are UTF-8 bytes; values are taken as carried; the op id
     // plays no part.
-    TeamNoteMutation create{QStringLiteral("op-3"), QStringLiteral("n"), QStringLiteral("m"), TeamNoteRulesKind::create,
+    TeamNoteMutation create{QStringLiteral("op-3"), QStringLiteral("n"), QStringLiteral("m"), TeamNoteKind::create,
                             QStringLiteral("h"), {{F::text, QStringLiteral(" Grüße ")}, {F::parentID, QString()}}};
     EXPECT_EQ(EmailStore::teamNoteOperationFingerprint(create).toStdString(),
               "11:notepadItem1:n1:m6:create1:h1:48:archived1:07:deleted1:08:parentId0:4:text9: Grüße ");
@@ -74,7 +75,7 @@ TEST(TeamNoteRulesTest, LegacyRevisionsAcceptOnlyTheOperationThatProducedThem)
                                 {QStringLiteral("previous_text"), QStringLiteral("Same")},
                                 {QStringLiteral("applied_fields"), QString()},
                                 {QStringLiteral("root_id"), QStringLiteral("n")}};
-    const TeamNoteMutation setText{QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("m"), TeamNoteRulesKind::set,
+    const TeamNoteMutation setText{QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("m"), TeamNoteKind::set,
                                    QStringLiteral("h"), {{F::text, QStringLiteral("Same")}}};
     EXPECT_TRUE(EmailStore::teamLegacyNoteRevisionAccepts(setText, setRevision));
     TeamNoteMutation onlyTime = setText;
@@ -83,14 +84,14 @@ TEST(TeamNoteRulesTest, LegacyRevisionsAcceptOnlyTheOperationThatProducedThem)
 
     EmailStore::Row deleteRevision{{QStringLiteral("text"), QStringLiteral("Gone")},
                                    {QStringLiteral("deleted"), qint64(0)}};
-    const TeamNoteMutation remove{QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("m"), TeamNoteRulesKind::delete_,
+    const TeamNoteMutation remove{QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("m"), TeamNoteKind::delete_,
                                   QStringLiteral("h"), {}};
     EXPECT_FALSE(EmailStore::teamLegacyNoteRevisionAccepts(remove, deleteRevision));
     deleteRevision.insert(QStringLiteral("deleted"), qint64(1));
     EXPECT_TRUE(EmailStore::teamLegacyNoteRevisionAccepts(remove, deleteRevision));
 
     // A reply's create was recorded under its root.
-    const TeamNoteMutation reply{QStringLiteral("o"), QStringLiteral("r"), QStringLiteral("m"), TeamNoteRulesKind::create,
+    const TeamNoteMutation reply{QStringLiteral("o"), QStringLiteral("r"), QStringLiteral("m"), TeamNoteKind::create,
                                  QStringLiteral("h"), {{F::text, QStringLiteral("Re")}, {F::parentID, QStringLiteral("n")}}};
     EmailStore::Row createRevision{{QStringLiteral("text"), QStringLiteral("Re")},
                                    {QStringLiteral("archived"), qint64(0)},
@@ -107,11 +108,11 @@ TEST(TeamNoteRulesTest, DraftClearRequestsMatchTheirOperation)
     const auto request = [](const Target &target) {
         return TeamNotepadDraftClearRequest{QStringLiteral("a"), QStringLiteral("w"), target, QString(), QString()};
     };
-    const TeamNoteMutation thread{QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("m"), TeamNoteRulesKind::create,
+    const TeamNoteMutation thread{QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("m"), TeamNoteKind::create,
                                   QStringLiteral("h"), {{F::text, QStringLiteral("T")}, {F::parentID, QStringLiteral("  ")}}};
-    const TeamNoteMutation reply{QStringLiteral("o"), QStringLiteral("r"), QStringLiteral("m"), TeamNoteRulesKind::create,
+    const TeamNoteMutation reply{QStringLiteral("o"), QStringLiteral("r"), QStringLiteral("m"), TeamNoteKind::create,
                                  QStringLiteral("h"), {{F::text, QStringLiteral("T")}, {F::parentID, QStringLiteral("n")}}};
-    const TeamNoteMutation edit{QStringLiteral("o"), QStringLiteral("r"), QStringLiteral("m"), TeamNoteRulesKind::set,
+    const TeamNoteMutation edit{QStringLiteral("o"), QStringLiteral("r"), QStringLiteral("m"), TeamNoteKind::set,
                                 QStringLiteral("h"), {{F::text, QStringLiteral("T")}}};
     EXPECT_TRUE(EmailStore::teamNotepadDraftClearRequestMatches(request(Target::newThread()), thread));
     EXPECT_FALSE(EmailStore::teamNotepadDraftClearRequestMatches(request(Target::newThread()), reply));

@@ -4,7 +4,6 @@
 
 namespace {
 
-using TeamNotesProjectionKind = TeamNoteMutation::Kind;
 using F = TeamNoteField;
 
 const QString kMe = QStringLiteral("me");
@@ -14,11 +13,11 @@ class TeamNotesProjectionTest : public TeamNoteTest
 protected:
     static void thread(const QString &root, const QString &author, qint64 at, const QStringList &replies = {})
     {
-        reduce(op(TeamNotesProjectionKind::create, QStringLiteral("c-") + root, root, author, hlc(at * 1000),
+        reduce(op(TeamNoteKind::create, QStringLiteral("c-") + root, root, author, hlc(at * 1000),
                   {{F::text, root.toUpper()}, {F::updatedAt, QString::number(at)}}));
         int offset = 1;
         for (const QString &reply : replies) {
-            reduce(op(TeamNotesProjectionKind::create, QStringLiteral("c-") + reply, reply, author, hlc((at + offset) * 1000),
+            reduce(op(TeamNoteKind::create, QStringLiteral("c-") + reply, reply, author, hlc((at + offset) * 1000),
                       {{F::text, reply.toUpper()}, {F::parentID, root}, {F::updatedAt, QString::number(at + offset)}}));
             ++offset;
         }
@@ -43,14 +42,14 @@ TEST_F(TeamNotesProjectionTest, DeletedRootsStayOnlyWhileTheyHaveLiveReplies)
 {
     thread(QStringLiteral("a"), QStringLiteral("ann"), 100, {QStringLiteral("a1")});
     thread(QStringLiteral("b"), QStringLiteral("ann"), 200);
-    reduce(op(TeamNotesProjectionKind::delete_, QStringLiteral("d-a"), QStringLiteral("a"), QStringLiteral("ann"), hlc(300000)));
-    reduce(op(TeamNotesProjectionKind::delete_, QStringLiteral("d-b"), QStringLiteral("b"), QStringLiteral("ann"), hlc(300000)));
+    reduce(op(TeamNoteKind::delete_, QStringLiteral("d-a"), QStringLiteral("a"), QStringLiteral("ann"), hlc(300000)));
+    reduce(op(TeamNoteKind::delete_, QStringLiteral("d-b"), QStringLiteral("b"), QStringLiteral("ann"), hlc(300000)));
     EXPECT_EQ(ids(store().teamNotes(true)), "a a1");
     const TeamNoteItem root = item(QStringLiteral("a"));
     EXPECT_TRUE(root.isDeletedPlaceholder);
     EXPECT_EQ(root.text, QStringLiteral("A"));
     EXPECT_EQ(root.replyCount, 1);
-    reduce(op(TeamNotesProjectionKind::delete_, QStringLiteral("d-a1"), QStringLiteral("a1"), QStringLiteral("ann"), hlc(300000)));
+    reduce(op(TeamNoteKind::delete_, QStringLiteral("d-a1"), QStringLiteral("a1"), QStringLiteral("ann"), hlc(300000)));
     EXPECT_EQ(ids(store().teamNotes(true)), "");
 }
 
@@ -58,7 +57,7 @@ TEST_F(TeamNotesProjectionTest, ArchivingARootArchivesItsReplies)
 {
     thread(QStringLiteral("a"), QStringLiteral("ann"), 100, {QStringLiteral("a1")});
     thread(QStringLiteral("b"), QStringLiteral("ann"), 200);
-    reduce(op(TeamNotesProjectionKind::archive, QStringLiteral("arch"), QStringLiteral("a"), QStringLiteral("ann"), hlc(300000)));
+    reduce(op(TeamNoteKind::archive, QStringLiteral("arch"), QStringLiteral("a"), QStringLiteral("ann"), hlc(300000)));
     EXPECT_TRUE(item(QStringLiteral("a1")).isArchived);
     EXPECT_EQ(ids(store().teamNotes(false)), "b");
     EXPECT_EQ(ids(store().teamNotes(true)), "a a1 b");
@@ -123,7 +122,7 @@ TEST_F(TeamNotesProjectionTest, PagesCountEveryMatchingThread)
     thread(QStringLiteral("a"), QStringLiteral("ann"), 100, {QStringLiteral("a1")});
     thread(QStringLiteral("b"), QStringLiteral("bob"), 200);
     thread(QStringLiteral("c"), QStringLiteral("ann"), 300);
-    reduce(op(TeamNotesProjectionKind::archive, QStringLiteral("arch"), QStringLiteral("c"), QStringLiteral("ann"), hlc(400000)));
+    reduce(op(TeamNoteKind::archive, QStringLiteral("arch"), QStringLiteral("c"), QStringLiteral("ann"), hlc(400000)));
 
     TeamNotepadQuery query;
     query.rootLimit = 0;
@@ -143,7 +142,7 @@ TEST_F(TeamNotesProjectionTest, PagesCountEveryMatchingThread)
     query.text = QStringLiteral("BÖB");
     page = store().teamNotepadPage(query, kMe, {{QStringLiteral("bob"), QStringLiteral("Bob Böhm")}});
     EXPECT_EQ(ids(page.items), "b");
-    reduce(op(TeamNotesProjectionKind::delete_, QStringLiteral("d-a1"), QStringLiteral("a1"), QStringLiteral("ann"), hlc(500000)));
+    reduce(op(TeamNoteKind::delete_, QStringLiteral("d-a1"), QStringLiteral("a1"), QStringLiteral("ann"), hlc(500000)));
     query.text = QStringLiteral("a1");
     EXPECT_EQ(store().teamNotepadPage(query, kMe, {}).totalRoots, 0);
 

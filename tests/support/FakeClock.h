@@ -4,11 +4,14 @@
 
 #include <mutex>
 
+// Where a fake clock starts unless a test says otherwise: 2 March 2026, 09:00 UTC.
+inline const QDateTime kFakeClockStart(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+
 // A clock that moves only when a test says so.
 class FakeClock final : public Clock
 {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC))
+    explicit FakeClock(QDateTime start = kFakeClockStart)
         : m_now(std::move(start))
     {
     }

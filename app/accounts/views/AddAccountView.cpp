@@ -70,9 +70,6 @@ AddAccountView::AddAccountView(AppState &state, QWidget *parent)
     setWindowTitle(localized(QStringLiteral("Connect to a different account")));
     setFixedWidth(560);
     setAutoFillBackground(true);
-    m_probe = [this](const MailAccountProfile &profile, const QString &password) {
-        return AdditionalAccountProbe::test(m_state.accountConnection().mailTransports(), profile, password);
-    };
 
     auto *sheet = new QVBoxLayout(this);
     sheet->setContentsMargins(0, 0, 0, 0);
@@ -540,7 +537,7 @@ void AddAccountView::testAndConnect()
     setStatus(ConnectionStatus::loading(localized(QStringLiteral("Checking EWS mailbox…"))));
     const AdditionalAccountDraft submitted = m_draft;
 
-    m_probe(candidate, submitted.password)
+    AdditionalAccountProbe::test(m_state.accountConnection().mailTransports(), candidate, submitted.password)
         .then(Continuation::host(),
               Continuation::guarded(this, [this, task, candidate, submitted](QFuture<EWSFolderInfo> probed) {
                   // A cancelled task leaves the sheet to whoever cancelled it.

@@ -41,14 +41,8 @@ class AddAccountView : public QWidget
 {
     Q_OBJECT
 public:
-    // Tests the candidate against the server: the inbox's folder information,
-    // or a failed future. The default is AdditionalAccountProbe::test.
-    using Probe = std::function<QFuture<EWSFolderInfo>(const MailAccountProfile &profile, const QString &password)>;
-
     explicit AddAccountView(AppState &state, QWidget *parent = nullptr);
     ~AddAccountView() override;
-
-    void setProbe(Probe probe) { m_probe = std::move(probe); }
 
     const AdditionalAccountDraft &draft() const { return m_draft; }
     MailTransportKind accountType() const { return m_accountType; }
@@ -108,7 +102,6 @@ private:
     void refreshBackground();
 
     AppState &m_state;
-    Probe m_probe;
     AdditionalAccountDraft m_draft;
     MailTransportKind m_accountType = MailTransportKind::ews;
     ConnectionStatus m_status;

@@ -1,5 +1,6 @@
 #include "design/views/MonoDatePopover.h"
 
+#include "design/views/LiteralMenuText.h"
 #include "design/views/MonoDatePicker.h"
 #include "design/views/SecondaryButton.h"
 #include "design/views/SectionHeader.h"
@@ -32,8 +33,7 @@ MonoDatePopover::MonoDatePopover(const QString &title, std::optional<QDateTime> 
     column->addWidget(m_picker, 0, Qt::AlignHCenter);
 
     if (options.extraOptionTitle && options.onExtraOption) {
-        m_extra = new SecondaryButton(QString(*options.extraOptionTitle).replace(QLatin1Char('&'), QStringLiteral("&&")),
-                                      Typo::meta, this);
+        m_extra = new SecondaryButton(literalMenuText(*options.extraOptionTitle), Typo::meta, this);
         connect(m_extra, &QPushButton::clicked, this, [extra = options.onExtraOption, dismiss = options.dismiss] {
             extra();
             if (dismiss)

@@ -1,6 +1,7 @@
 #include "design/views/ToastBar.h"
 
 #include "design/views/DesignWidget.h"
+#include "design/views/LiteralMenuText.h"
 #include "design/views/SymbolIcons.h"
 #include "design/views/Theme.h"
 
@@ -15,12 +16,6 @@ namespace {
 // The undo colour is the same coral in light and dark windows.
 constexpr DynamicColor kUndoColour = DynamicColor::fromHex(0xFF6A5C, 0xFF6A5C);
 
-// The undo title is shown as given: an "&" is a character, not a mnemonic.
-QString literalButtonText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 } // namespace
 
 ToastBar::ToastBar(const QString &symbol, const QString &text, const QString &undoTitle,
@@ -30,7 +25,7 @@ ToastBar::ToastBar(const QString &symbol, const QString &text, const QString &un
     , m_text(text)
     , m_icon(new QLabel(this))
     , m_label(new QLabel(this))
-    , m_undoButton(new QPushButton(literalButtonText(undoTitle), this))
+    , m_undoButton(new QPushButton(literalMenuText(undoTitle), this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);

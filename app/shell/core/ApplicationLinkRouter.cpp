@@ -6,6 +6,7 @@
 #include "platform/GuardedContinuation.h"
 #include "shell/core/AccountSwitchRunner.h"
 #include "shell/core/AppStateHolder.h"
+#include "shell/core/ShellCommands.h"
 #include "state/AppState.h"
 
 #include <QLoggingCategory>
@@ -52,12 +53,6 @@ void ApplicationLinkRouter::openTeamSettings(AppState &state)
     state.navigation().showSettings.set(true);
 }
 
-void ApplicationLinkRouter::showSpace(AppState &state, AppMode mode)
-{
-    state.navigation().showSettings.set(false);
-    state.navigation().mode.set(mode);
-}
-
 void ApplicationLinkRouter::openLink(const QUrl &url)
 {
     const std::optional<ApplicationLink> link = ApplicationLink::parse(url);
@@ -74,16 +69,16 @@ void ApplicationLinkRouter::openLink(const ApplicationLink &link)
     AppState &state = m_holder.current();
     switch (link.kind) {
     case ApplicationLink::Kind::collaborationJoin: openInvitation(link); return;
-    case ApplicationLink::Kind::focus: showSpace(state, AppMode::focus); return;
-    case ApplicationLink::Kind::triage: showSpace(state, AppMode::review); return;
-    case ApplicationLink::Kind::calendar: showSpace(state, AppMode::calendar); return;
-    case ApplicationLink::Kind::people: showSpace(state, AppMode::people); return;
+    case ApplicationLink::Kind::focus: ShellCommands::showSpace(state, AppMode::focus); return;
+    case ApplicationLink::Kind::triage: ShellCommands::showSpace(state, AppMode::review); return;
+    case ApplicationLink::Kind::calendar: ShellCommands::showSpace(state, AppMode::calendar); return;
+    case ApplicationLink::Kind::people: ShellCommands::showSpace(state, AppMode::people); return;
     case ApplicationLink::Kind::todo:
-        showSpace(state, AppMode::focus);
+        ShellCommands::showSpace(state, AppMode::focus);
         state.taskView().selectedTodoID.set(link.identifier);
         return;
     case ApplicationLink::Kind::mail: {
-        showSpace(state, AppMode::mail);
+        ShellCommands::showSpace(state, AppMode::mail);
         MailViewState &mail = state.mailView();
         mail.selectedEmailID.set(link.identifier);
         mail.mailRevealGeneration.set(mail.mailRevealGeneration() + 1);

@@ -47,7 +47,6 @@ public:
 private:
     void openInvitation(const ApplicationLink &link);
     void openTeamSettings(AppState &state);
-    void showSpace(AppState &state, AppMode mode);
     // Runs `then` with the current state once the account `accountID` is the
     // current one (switching to it when it is another registered account),
     // or not at all.

@@ -70,13 +70,16 @@ QList<PaletteEntry> commands(AppState &state)
                              ShellCommands::showSpace(*s, AppMode::mail);
                              ShellCommands::newMail(*s);
                          }));
-    entries.append(entry("notebook-capture", "Add to Notebook", "Append a bullet to today", "note.text.badge.plus",
-                         bindingText(state, BindableAction::addToNotebook), "note capture quick jot",
-                         [s] { s->navigation().showNotebookCapture.set(true); }));
+    const bool notepad = ShellCommands::addonEnabled(state, ShellCommands::notepadAddonID);
+    if (notepad) {
+        entries.append(entry("notebook-capture", "Add to Notebook", "Append a bullet to today", "note.text.badge.plus",
+                             bindingText(state, BindableAction::addToNotebook), "note capture quick jot",
+                             [s] { s->navigation().showNotebookCapture.set(true); }));
+    }
     entries.append(entry("search", "Search Everything\u2026", nullptr, "magnifyingglass",
                          bindingText(state, BindableAction::searchEverything), "find filter mail tasks calendar",
                          [s] { ShellCommands::openGlobalSearch(*s, std::nullopt); }));
-    if (ShellCommands::pendingOperations().presentQuickCapture) {
+    if (notepad && ShellCommands::pendingOperations().presentQuickCapture) {
         entries.append(entry("log-work", "Log What You're Working On\u2026", "A stamped bullet in today's notebook",
                              "pencil.line", bindingText(state, BindableAction::logWork),
                              "journal work note capture task",
@@ -114,12 +117,6 @@ QList<PaletteEntry> commands(AppState &state)
                                       [s] { ShellCommands::makeTaskFromSelectedEmail(*s); });
         makeTask.subtitle = ShellCommands::selectedEmailSubject(state).value_or(QString());
         entries.append(makeTask);
-    }
-
-    if (!ShellCommands::addonEnabled(state, ShellCommands::notepadAddonID)) {
-        entries.removeIf([](const PaletteEntry &e) {
-            return e.id == QLatin1String("notebook-capture") || e.id == QLatin1String("log-work");
-        });
     }
     return entries;
 }

@@ -1,5 +1,7 @@
 #include "shell/core/CommandPaletteRanking.h"
 
+#include "domain/TextTrim.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -7,11 +9,6 @@
 namespace CommandPaletteRanking {
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
 
 // Maximal runs of letters and digits, read by code point so that letters
 // outside the basic plane count as letters.
@@ -44,13 +41,7 @@ int recencyBonus(const QString &id, const QStringList &recents)
 
 QString trimmedQuery(const QString &query)
 {
-    qsizetype begin = 0;
-    qsizetype end = query.size();
-    while (begin < end && isBlank(query.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(query.at(end - 1)))
-        --end;
-    return query.mid(begin, end - begin);
+    return TextTrim::spacesAndTabs(query);
 }
 
 QString needle(const QString &query)

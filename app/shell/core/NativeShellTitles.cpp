@@ -25,11 +25,14 @@ QString subtitle(AppState &state)
     return SpaceNavigationTitle::subtitle(state).value_or(QString());
 }
 
+QString windowTitle(const QString &title, const QString &subtitle)
+{
+    return subtitle.isEmpty() ? title : title + QStringLiteral(" — ") + subtitle;
+}
+
 QString windowTitle(AppState &state)
 {
-    const QString sub = subtitle(state);
-    const QString main = title(state);
-    return sub.isEmpty() ? main : main + QStringLiteral(" — ") + sub;
+    return windowTitle(title(state), subtitle(state));
 }
 
 } // namespace NativeShellTitles

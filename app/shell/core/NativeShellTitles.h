@@ -15,5 +15,6 @@ QString subtitle(AppState &state);
 // What the window's title bar shows: the title, and the subtitle after a
 // dash when there is one.
 QString windowTitle(AppState &state);
+QString windowTitle(const QString &title, const QString &subtitle);
 
 } // namespace NativeShellTitles

@@ -1,5 +1,7 @@
 #include "shell/core/SidebarFolders.h"
 
+#include "domain/TextTrim.h"
+
 #include <QCoreApplication>
 
 namespace SidebarFolders {
@@ -9,18 +11,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("NativeSidebar", text);
-}
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 } // namespace
@@ -86,7 +76,7 @@ std::optional<QString> deletionBlocker(const MailFolder &folder, const QList<Mai
 
 bool acceptsName(const QString &typed)
 {
-    return !trimmedOfSpacesAndTabs(typed).isEmpty();
+    return !TextTrim::spacesAndTabs(typed).isEmpty();
 }
 
 QString newFolderMessage(const std::optional<MailFolder> &parent)

@@ -1,5 +1,6 @@
 #include "shell/core/SidebarOperations.h"
 
+#include "shell/core/SidebarChannels.h"
 #include "shell/core/SidebarFolders.h"
 #include "state/AppState.h"
 
@@ -24,8 +25,7 @@ SidebarOperations::SidebarOperations(AppState &state)
             return false;
         if (!m_state.collaborationAccess().teamChannelAccess().allows(channelID))
             return false;
-        const bool conversation = channelID.startsWith(QLatin1String("dm:"))
-            || channelID.startsWith(QLatin1String("group:")) || channelID.startsWith(QLatin1String("private:"));
+        const bool conversation = SidebarChannels::kindOf(channelID) != SidebarChannels::Kind::channel;
         if (conversation || channelID == teamDefaultChannelID())
             return true;
         return m_state.teamChatView().teamPublicChannelSubscriptions().value(channelID, true);

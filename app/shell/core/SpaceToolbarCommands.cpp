@@ -1,7 +1,6 @@
 #include "shell/core/SpaceToolbarCommands.h"
 
 #include "state/AppState.h"
-#include "store/OutgoingMailError.h"
 
 namespace SpaceToolbarCommands {
 
@@ -38,22 +37,6 @@ bool offersShowDoneCards(AppState &state)
 bool newMailEnabled(AppState &state)
 {
     return state.accountConnection().isConfigured() || state.isDemo();
-}
-
-bool isRestoringLocalBackup(AppState &state)
-{
-    const AddonFeatureReactions &reactions = state.addonOperations().reactions;
-    return reactions.isRestoringLocalBackup && reactions.isRestoringLocalBackup();
-}
-
-void requestNewMail(AppState &state)
-{
-    if (isRestoringLocalBackup(state)) {
-        state.accountConnection().status.set(ConnectionStatus::failed(
-            OutgoingMailError(OutgoingMailError::Kind::restoreInProgress).localizedDescription()));
-        return;
-    }
-    state.mailView().newMessageComposeRequest.set(NewMessageComposeRequest{});
 }
 
 QString timeLabel(const QDateTime &moment)

@@ -27,10 +27,6 @@ bool offersShowDoneCards(AppState &state);
 
 // New Mail works for a configured account and in demo mode.
 bool newMailEnabled(AppState &state);
-// While a local backup is restored the status line says so and no composer
-// opens; otherwise a fresh new-message request asks for the composer.
-void requestNewMail(AppState &state);
-bool isRestoringLocalBackup(AppState &state);
 
 // The hour and minute of a moment in local time, "HH:mm" in 24-hour form.
 QString timeLabel(const QDateTime &moment);

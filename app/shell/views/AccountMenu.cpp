@@ -2,6 +2,7 @@
 
 #include "accounts/MailAccountRegistry.h"
 #include "design/ColorTokens.h"
+#include "design/views/LiteralMenuText.h"
 #include "design/views/QuorvexMark.h"
 #include "design/views/SymbolIcons.h"
 #include "design/views/Theme.h"
@@ -13,17 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
-
-namespace {
-
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return escaped;
-}
-
-} // namespace
 
 AccountMenu::AccountMenu(AppState &state, QWidget *parent)
     : QToolButton(parent)
@@ -101,7 +91,7 @@ void AccountMenu::rebuildMenu()
     const bool switchingBlocked
         = m_state.mailSyncStatus().isSyncing() || m_state.accountSession().accountSwitchInProgress();
     for (const MailAccountProfile &profile : AccountMenuNames::registeredProfiles(m_state)) {
-        QAction *row = entries->addAction(menuText(AccountMenuNames::accountName(m_state, profile)));
+        QAction *row = entries->addAction(literalMenuText(AccountMenuNames::accountName(m_state, profile)));
         row->setData(profile.id);
         if (profile.id == m_state.accountProfileID())
             row->setIcon(SymbolIcons::icon(QStringLiteral("checkmark"), 14, Theme::color(Color::textPrimary())));
@@ -132,7 +122,7 @@ void AccountMenu::rebuildMenu()
         availability->setEnabled(false);
         availability->setToolTip(localized(QStringLiteral("Availability cannot be edited in this version yet.")));
     }
-    addEntry(localized(QStringLiteral("Manage accounts & keys…")).replace(QLatin1Char('&'), QLatin1String("&&")), {},
+    addEntry(literalMenuText(localized(QStringLiteral("Manage accounts & keys…"))), {},
              [this] { m_state.navigation().showSettings.set(true); });
     addEntry(localized(QStringLiteral("Settings…")), QKeySequence(Qt::CTRL | Qt::Key_Comma),
              [this] { m_state.navigation().showSettings.set(true); });

@@ -65,11 +65,12 @@ public:
     const PaletteEntry &entry() const { return m_entry; }
     // Keeps the row, with the entry's current action.
     void setEntry(const PaletteEntry &entry) { m_entry = entry; }
-    QStringList drawnAs() const
+    // What a row shows for an entry: equal lists draw the same row.
+    static QStringList drawnAs(const PaletteEntry &entry)
     {
-        return QStringList{m_entry.id, m_entry.title, m_entry.subtitle, m_entry.symbol,
-                           m_entry.shortcut.value_or(QString())};
+        return QStringList{entry.id, entry.title, entry.subtitle, entry.symbol, entry.shortcut.value_or(QString())};
     }
+    QStringList drawnAs() const { return drawnAs(m_entry); }
 
     QSize sizeHint() const override
     {
@@ -243,12 +244,9 @@ void CommandPaletteOverlay::rebuildRows()
         return CommandPaletteCatalog::searchHandoff(*state, query);
     });
 
-    const auto drawnAs = [](const PaletteEntry &entry) {
-        return QStringList{entry.id, entry.title, entry.subtitle, entry.symbol, entry.shortcut.value_or(QString())};
-    };
     bool unchanged = m_rows.size() == m_results.size();
     for (qsizetype i = 0; unchanged && i < m_results.size(); ++i)
-        unchanged = static_cast<PaletteRow *>(m_rows.at(i))->drawnAs() == drawnAs(m_results.at(i));
+        unchanged = static_cast<PaletteRow *>(m_rows.at(i))->drawnAs() == PaletteRow::drawnAs(m_results.at(i));
     if (unchanged) {
         for (qsizetype i = 0; i < m_results.size(); ++i)
             static_cast<PaletteRow *>(m_rows.at(i))->setEntry(m_results.at(i));

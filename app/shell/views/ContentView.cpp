@@ -72,15 +72,6 @@ ContentView::~ContentView()
     delete m_addAccountSheet.data();
 }
 
-ContentView *ContentView::enclosing(const QWidget *widget)
-{
-    for (QWidget *current = widget ? widget->parentWidget() : nullptr; current; current = current->parentWidget()) {
-        if (auto *root = qobject_cast<ContentView *>(current))
-            return root;
-    }
-    return nullptr;
-}
-
 QString ContentView::mainInterfaceIdentity() const
 {
     return MainInterfaceIdentity::identity(m_state.standardDefaults().number(TextSizeScale::kDefaultsKey),

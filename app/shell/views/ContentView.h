@@ -57,9 +57,6 @@ public:
     bool isFullScreen() const { return m_isFullScreen; }
     std::optional<int> contentHostingWindowNumber() const { return m_tracking.hostingWindowNumber(); }
 
-    // The root view a widget lies in, or null.
-    static ContentView *enclosing(const QWidget *widget);
-
 signals:
     void titleBarInsetChanged(int inset);
     void contentHostingWindowNumberChanged(std::optional<int> number);

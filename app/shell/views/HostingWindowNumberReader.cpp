@@ -1,7 +1,6 @@
 #include "shell/views/HostingWindowNumberReader.h"
 
 #include <QEvent>
-#include <QTimer>
 #include <QVariant>
 
 namespace WindowNumbers {
@@ -89,8 +88,5 @@ void HostingWindowNumberReader::queueReport()
 {
     // Read and reported on a later turn of the event loop: the window is
     // attached by then, and nothing is changed while views are being updated.
-    QTimer::singleShot(0, this, [this] {
-        if (m_onChange)
-            m_onChange(currentWindowNumber());
-    });
+    m_report.schedule();
 }

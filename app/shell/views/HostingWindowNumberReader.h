@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CoalescedCall.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -47,4 +49,8 @@ private:
     Callback m_onChange;
     // Every ancestor: moving any of them can move the reader to another window.
     QList<QPointer<QWidget>> m_watched;
+    CoalescedCall m_report{this, [this] {
+        if (m_onChange)
+            m_onChange(currentWindowNumber());
+    }};
 };

@@ -1,6 +1,7 @@
 #include "shell/views/MenuCommands.h"
 
 #include "addons/AddonDescriptor.h"
+#include "design/views/LiteralMenuText.h"
 #include "domain/Localized.h"
 #include "notes/PrivateNotepadSectionCreation.h"
 #include "shell/ShortcutBinder.h"
@@ -16,14 +17,6 @@
 #include <QMenuBar>
 
 namespace {
-
-// Outside text (add-on names, hot-key texts) in a menu title: `&` would
-// otherwise mark a mnemonic.
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 QString bindableTitle(BindableAction action)
 {
@@ -305,7 +298,7 @@ void MenuCommands::refreshSpaceItems(AppState &current)
         std::optional<QKeySequence> keys;
         if (const std::optional<AppMode> space = addon.destination.spaceMode())
             keys = QKeySequence(shortcut(*space));
-        wanted.append({QStringLiteral("addon-") + id, menuText(addon.name), keys,
+        wanted.append({QStringLiteral("addon-") + id, literalMenuText(addon.name), keys,
                        [this, id] { ShellCommands::openAddon(state(), id); }});
     }
 
@@ -370,8 +363,8 @@ void MenuCommands::refresh()
     const QString askText = keyboard.globalAskCaptureBinding.get()
                                 ? keyboard.globalAskCaptureBinding.get()->display
                                 : GlobalCaptureBinding::defaultAsk().display;
-    m_quickLog->setText(menuText(localizedFormat(QStringLiteral("Quick Capture \u2014 Log (%@)"), {logText})));
-    m_quickAsk->setText(menuText(localizedFormat(QStringLiteral("Quick Capture \u2014 Ask (%@)"), {askText})));
+    m_quickLog->setText(literalMenuText(localizedFormat(QStringLiteral("Quick Capture \u2014 Log (%@)"), {logText})));
+    m_quickAsk->setText(literalMenuText(localizedFormat(QStringLiteral("Quick Capture \u2014 Ask (%@)"), {askText})));
     setPresent(m_quickLog, notepad, notepadUsable && ShellCommands::canPresentQuickCapture(current));
     setPresent(m_quickAsk, true, ShellCommands::canPresentQuickCapture(current));
     action(BindableAction::makeTaskFromEmail)->setEnabled(ShellCommands::canMakeTaskFromSelectedEmail(current));

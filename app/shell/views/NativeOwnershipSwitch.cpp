@@ -3,6 +3,7 @@
 #include "design/ColorTokens.h"
 #include "design/Typo.h"
 #include "design/views/DesignWidget.h"
+#include "design/views/LiteralMenuText.h"
 #include "design/views/SymbolIcons.h"
 #include "design/views/Theme.h"
 #include "domain/Localized.h"
@@ -33,8 +34,7 @@ NativeOwnershipSwitch::NativeOwnershipSwitch(const QString &labTitle, const QStr
     auto *group = new QButtonGroup(picker);
     group->setExclusive(true);
     m_private->setText(localized(QStringLiteral("Private")));
-    QString labText = labTitle;
-    m_lab->setText(labText.replace(QLatin1Char('&'), QLatin1String("&&")));
+    m_lab->setText(literalMenuText(labTitle));
     for (QToolButton *segment : {m_private, m_lab}) {
         segment->setParent(picker);
         segment->setCheckable(true);

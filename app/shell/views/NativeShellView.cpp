@@ -261,7 +261,7 @@ void NativeShellView::refreshTitle()
     m_title = NativeShellTitles::title(m_state);
     m_subtitle = NativeShellTitles::subtitle(m_state);
     if (QWidget *top = window())
-        top->setWindowTitle(literalWindowTitle(NativeShellTitles::windowTitle(m_state)));
+        top->setWindowTitle(literalWindowTitle(NativeShellTitles::windowTitle(m_title, m_subtitle)));
 }
 
 void NativeShellView::refreshSearch()

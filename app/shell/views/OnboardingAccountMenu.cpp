@@ -4,6 +4,7 @@
 #include "design/ColorTokens.h"
 #include "design/Typo.h"
 #include "design/views/DesignWidget.h"
+#include "design/views/LiteralMenuText.h"
 #include "design/views/SymbolIcons.h"
 #include "design/views/Theme.h"
 #include "domain/Localized.h"
@@ -20,13 +21,6 @@ namespace {
 constexpr int kHeight = 30;
 constexpr int kOnboardingAccountMenuHorizontalPadding = 12;
 constexpr qreal kCornerRadius = 6;
-
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return escaped;
-}
 
 } // namespace
 
@@ -72,7 +66,8 @@ void OnboardingAccountMenu::scheduleRefresh()
 void OnboardingAccountMenu::refresh()
 {
     m_refreshLater.cancel();
-    setText(menuText(AccountMenuNames::onboardingCurrentLabel(m_state, AccountMenuNames::registeredProfiles(m_state))));
+    setText(literalMenuText(
+        AccountMenuNames::onboardingCurrentLabel(m_state, AccountMenuNames::registeredProfiles(m_state))));
     if (!menu()->isVisible())
         rebuildMenu();
 }
@@ -85,7 +80,7 @@ void OnboardingAccountMenu::rebuildMenu()
 
     for (const MailAccountProfile &profile : AccountMenuNames::registeredProfiles(m_state)) {
         const bool inUse = profile.id == m_state.accountProfileID();
-        QAction *row = entries->addAction(menuText(AccountMenuNames::onboardingLabel(profile)));
+        QAction *row = entries->addAction(literalMenuText(AccountMenuNames::onboardingLabel(profile)));
         row->setData(profile.id);
         if (inUse)
             row->setIcon(SymbolIcons::icon(QStringLiteral("checkmark"), 14, Theme::color(Color::textPrimary())));

@@ -9,6 +9,7 @@
 #include "design/views/ThemeToggle.h"
 #include "domain/Localized.h"
 #include "platform/CaptureKeyCodes.h"
+#include "shell/core/ShellCommands.h"
 #include "shell/views/ShortcutChip.h"
 #include "state/AppState.h"
 
@@ -29,8 +30,6 @@ constexpr int kCardWidth = 480;
 constexpr int kCardMaxHeight = 620;
 constexpr int kCardPadding = 24;
 constexpr int kChipFrameWidth = 120;
-const QString kNotepadAddonID = QStringLiteral("notepad");
-const QString kWorkTimeAddonID = QStringLiteral("work-time");
 
 QString targetName(const ShortcutHelpOverlay::RecordingTarget &target)
 {
@@ -253,7 +252,7 @@ ShortcutHelpOverlay::~ShortcutHelpOverlay()
 
 bool ShortcutHelpOverlay::notepadEnabled() const
 {
-    return m_state.addons().enabledAddonIDs.get().contains(kNotepadAddonID);
+    return ShellCommands::addonEnabled(m_state, ShellCommands::notepadAddonID);
 }
 
 QRect ShortcutHelpOverlay::cardGeometry(const QRect &area) const
@@ -386,8 +385,8 @@ void ShortcutHelpOverlay::handleRecordedKey(const QKeyEvent &event, const Record
         }
     }
     m_bindingError = message;
+    // Ending the recording rebuilds the sheet, the message included.
     stopRecording();
-    rebuild();
 }
 
 // --- Building ---
@@ -407,7 +406,7 @@ void ShortcutHelpOverlay::rebuild()
             continue;
         layout->addWidget(fixedSection(group.title, group.rows, content));
     }
-    if (m_state.addons().enabledAddonIDs.get().contains(kWorkTimeAddonID)) {
+    if (ShellCommands::addonEnabled(m_state, ShellCommands::workTimeAddonID)) {
         const ShortcutRegistry::FixedGroup &workTime = ShortcutRegistry::workTimeShortcuts();
         layout->addWidget(fixedSection(workTime.title, workTime.rows, content));
     }

@@ -1,6 +1,7 @@
 #include "shell/views/SidebarAlert.h"
 
 #include "design/Typo.h"
+#include "design/views/LiteralMenuText.h"
 #include "design/views/Theme.h"
 
 #include <QHBoxLayout>
@@ -54,9 +55,7 @@ QLineEdit *SidebarAlert::addTextField(const QString &placeholder, const QString 
 QPushButton *SidebarAlert::addButton(const QString &text, Role role)
 {
     // Texts may carry a folder count or name: "&" is no mnemonic here.
-    QString label = text;
-    label.replace(u'&', QStringLiteral("&&"));
-    auto *button = new QPushButton(label, this);
+    auto *button = new QPushButton(literalMenuText(text), this);
     button->setProperty(kRoleProperty, int(role));
     button->setAutoDefault(false);
     if (role == Role::destructive) {
@@ -85,8 +84,7 @@ QString SidebarAlert::message() const
 
 QPushButton *SidebarAlert::button(const QString &text) const
 {
-    QString label = text;
-    label.replace(u'&', QStringLiteral("&&"));
+    const QString label = literalMenuText(text);
     for (QPushButton *candidate : m_buttons) {
         if (candidate->text() == label)
             return candidate;

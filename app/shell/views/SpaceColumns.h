@@ -32,7 +32,6 @@ public:
 
     // The built view of a space, or null while it has no layer.
     QWidget *layer(AppMode mode) const;
-    QWidget *spaceStack() const { return m_stack; }
 
 private:
     void addonGenerationChanged();

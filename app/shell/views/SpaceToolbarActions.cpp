@@ -1,9 +1,11 @@
 #include "shell/views/SpaceToolbarActions.h"
 
 #include "design/ColorTokens.h"
+#include "design/views/LiteralMenuText.h"
 #include "design/views/SymbolIcons.h"
 #include "design/views/Theme.h"
 #include "domain/Localized.h"
+#include "shell/core/ShellCommands.h"
 #include "shell/core/SpaceToolbarCommands.h"
 #include "state/AppState.h"
 
@@ -23,18 +25,10 @@ QIcon symbol(const QString &name)
     return SymbolIcons::icon(name, kSpaceToolbarActionsIconSide, Theme::color(Color::textPrimary()));
 }
 
-// Menu texts are shown as they are: an ampersand is not a mnemonic here.
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return escaped;
-}
-
 // A line of information inside a menu: shown, never chosen.
 void addInformation(QMenu *menu, const QString &text)
 {
-    QAction *action = menu->addAction(menuText(text));
+    QAction *action = menu->addAction(literalMenuText(text));
     action->setEnabled(false);
 }
 
@@ -145,7 +139,7 @@ QToolButton *SpaceToolbarActions::addButton(const QString &objectName, const QSt
 {
     auto *button = new QToolButton(this);
     button->setObjectName(objectName);
-    auto *command = new QAction(symbol(symbolName), menuText(text), button);
+    auto *command = new QAction(symbol(symbolName), literalMenuText(text), button);
     command->setToolTip(help);
     button->setDefaultAction(command);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -160,7 +154,7 @@ QToolButton *SpaceToolbarActions::addMenuButton(const QString &objectName, const
 {
     auto *button = new QToolButton(this);
     button->setObjectName(objectName);
-    button->setText(menuText(text));
+    button->setText(literalMenuText(text));
     button->setIcon(symbol(symbolName));
     button->setToolTip(help);
     button->setAccessibleName(text);
@@ -188,7 +182,7 @@ QWidget *SpaceToolbarActions::addSegments(const QString &title,
         const auto &[objectName, label, symbolName, checked] = options.at(index);
         auto *button = new QToolButton(segments);
         button->setObjectName(objectName);
-        button->setText(menuText(label));
+        button->setText(literalMenuText(label));
         button->setIcon(symbol(symbolName));
         button->setToolTip(label);
         button->setCheckable(true);
@@ -235,7 +229,7 @@ void SpaceToolbarActions::buildTrailing()
         QToolButton *newMail = addButton(QStringLiteral("newMail"), localized(QStringLiteral("New Mail")),
                                          QStringLiteral("square.and.pencil"),
                                          localized(QStringLiteral("Write a new message (Ctrl+N)")),
-                                         [this] { SpaceToolbarCommands::requestNewMail(m_state); });
+                                         [this] { ShellCommands::newMail(m_state); });
         newMail->defaultAction()->setEnabled(SpaceToolbarCommands::newMailEnabled(m_state));
     }
     if (mode == AppMode::focus && tasks.taskPageSection() == TaskPageSection::shared
@@ -286,7 +280,7 @@ QMenu *SpaceToolbarActions::taskFilterMenu()
         auto *group = new QActionGroup(menu);
         group->setExclusive(true);
         for (TodoListScope scope : scopes) {
-            QAction *option = menu->addAction(menuText(pickerLabel(scope)));
+            QAction *option = menu->addAction(literalMenuText(pickerLabel(scope)));
             option->setCheckable(true);
             option->setChecked(tasks.todoScope() == scope);
             group->addAction(option);
@@ -295,7 +289,7 @@ QMenu *SpaceToolbarActions::taskFilterMenu()
     }
     menu->addSeparator();
     const auto addToggle = [this, menu](const QString &text, ObservableProperty<bool> &property) {
-        QAction *toggle = menu->addAction(menuText(text));
+        QAction *toggle = menu->addAction(literalMenuText(text));
         toggle->setCheckable(true);
         toggle->setChecked(property());
         connect(toggle, &QAction::toggled, this, [&property](bool on) { property.set(on); });

@@ -5,11 +5,6 @@
 
 namespace SpaceViewFactory {
 
-bool isAvailable(AppMode mode)
-{
-    return mode == AppMode::addons;
-}
-
 QString unavailableText(AppMode mode)
 {
     return title(mode) + QStringLiteral(" is not available in this version yet.");

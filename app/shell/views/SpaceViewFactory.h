@@ -14,9 +14,6 @@ namespace SpaceViewFactory {
 
 QWidget *create(AppMode mode, AppState &state, QWidget *parent);
 
-// Whether this version has the real screens of the space.
-bool isAvailable(AppMode mode);
-
 // "<Title> is not available in this version yet."
 QString unavailableText(AppMode mode);
 
