@@ -130,10 +130,15 @@ TEST_F(AccountBootstrapTest, RestoreWithoutAnyBackupReportsItAndKeepsTheDatabase
     ASSERT_TRUE(waitUntil([&] { return launch.isFinished(); }));
     ASSERT_TRUE(state->navigation().launchErrorMessage().has_value());
 
+    // Without a backup the worker can fail before the call returns, so the
+    // restoring status is caught as it is set rather than read afterwards.
+    QList<ConnectionStatus> statuses;
+    QObject observer;
+    state->accountConnection().status.onChanged(&observer, [&] { statuses.append(state->accountConnection().status()); });
     QFuture<void> restore = state->accountBootstrap().recoverLatestBackupAfterLaunchFailure();
-    EXPECT_EQ(state->accountConnection().status(),
-              ConnectionStatus::loading(QStringLiteral("Restoring the latest verified backup…")));
     ASSERT_TRUE(waitUntil([&] { return restore.isFinished(); }));
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.first(), ConnectionStatus::loading(QStringLiteral("Restoring the latest verified backup…")));
 
     EXPECT_EQ(launchError(*state),
               QStringLiteral("Could not restore the latest backup: No verified backup is available for this account yet."));
