@@ -1,4 +1,8 @@
+#include "accounts/MailAccountPaths.h"
+#include "accounts/MailAccountRegistry.h"
 #include "design/views/ThemeController.h"
+#include "platform/QuitSignals.h"
+#include "platform/UserDefaults.h"
 #include "shell/ApplicationLinkServer.h"
 #include "shell/QuorvexMailApp.h"
 
@@ -17,13 +21,19 @@ int main(int argc, char *argv[])
     QStringList links = QApplication::arguments().mid(1);
     links.removeIf([](const QString &argument) { return argument.startsWith(u'-'); });
 
-    // One running instance per user: a later launch hands its links over and ends.
+    // One running instance per user: a later launch hands its links over and
+    // ends. Without a socket name of its own (see defaultSocketName) the
+    // program runs alone rather than not at all.
     ApplicationLinkServer instance;
-    if (!instance.listen()) {
+    if (!instance.listen() && !instance.socketName().isEmpty()) {
         if (ApplicationLinkServer::sendToRunning(instance.socketName(), links))
             return 0;
         qWarning("Quorvex Lab is already running but did not answer; starting anyway.");
     }
+
+    // Settings and account folders that earlier versions left open to other
+    // users become the user's alone before anything else reads them.
+    tightenApplicationFolders(UserDefaults::defaultDirectory(), MailAccountRegistry::shared().applicationSupportRoot());
 
     // Palette and style sheet follow the stored appearance and the desktop's
     // light or dark look from here on, for every open window.
@@ -34,9 +44,14 @@ int main(int argc, char *argv[])
         QuorvexMailApp app(QuorvexMailApp::Services::live());
         QObject::connect(&instance, &ApplicationLinkServer::linkReceived, &app, &QuorvexMailApp::openLink);
         QObject::connect(&instance, &ApplicationLinkServer::activationRequested, &app, &QuorvexMailApp::show);
+        // The desktop's log-out (SIGTERM), Ctrl+C and a closed terminal quit
+        // like the Quit command, so the quit-time writes happen.
+        QuitSignals quitSignals;
+        QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QuorvexMailApp::requestQuit);
         app.show();
-        for (const QString &link : std::as_const(links))
-            app.openLink(link);
+        // Of several links only the last is acted on, as with a hand-over.
+        if (!links.isEmpty())
+            app.openLink(links.constLast());
         status = QApplication::exec();
     }
     return status;

@@ -1,5 +1,6 @@
 #include "accounts/MailAccountPaths.h"
 
+#include "platform/OwnerOnlyPaths.h"
 #include "store/FileSystemError.h"
 #include "store/PosixFile.h"
 
@@ -45,8 +46,18 @@ MailAccountPaths MailAccountPaths::make(const MailAccountProfile &profile, const
 
 void createPrivateProfileDirectory(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    if (!OwnerOnlyPaths::makeFolder(path))
         throw FileSystemError(QStringLiteral("create the folder"), path, QStringLiteral("the folder could not be made"));
     if (::chmod(PosixFile::nativePath(path).constData(), S_IRWXU) != 0)
         throw FileSystemError(QStringLiteral("restrict access to the folder"), path, errno);
+}
+
+void tightenApplicationFolders(const QString &suitesDirectory, const QString &applicationSupportRoot)
+{
+    OwnerOnlyPaths::tightenFolderAndFiles(suitesDirectory);
+    OwnerOnlyPaths::tighten(applicationSupportRoot);
+    const QDir accounts(child(applicationSupportRoot, QStringLiteral("Accounts")));
+    OwnerOnlyPaths::tighten(accounts.path());
+    for (const QString &name : accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+        OwnerOnlyPaths::tighten(accounts.filePath(name));
 }

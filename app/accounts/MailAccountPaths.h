@@ -27,7 +27,14 @@ struct MailAccountPaths
     bool operator==(const MailAccountPaths &other) const = default;
 };
 
-// Makes a folder (and any missing parents) and gives the folder itself, not
-// its parents, mode 0700. An existing folder is no failure; its mode is reset.
-// Throws FileSystemError; nothing is undone.
+// Makes a folder and gives it mode 0700; parents it has to make (the
+// application folder, "Accounts") get 0700 too, existing parents keep their
+// mode. An existing folder is no failure; its mode is reset. Throws
+// FileSystemError; nothing is undone.
 void createPrivateProfileDirectory(const QString &path);
+
+// Takes other users' access away from what earlier versions left open: the
+// settings folder and the suite files in it, the application folder, its
+// "Accounts" folder and each account folder there. Nothing missing is made.
+// Run at start, before anything reads or writes them.
+void tightenApplicationFolders(const QString &suitesDirectory, const QString &applicationSupportRoot);

@@ -1,6 +1,7 @@
 #include "accounts/PreferenceSuites.h"
 
-#include <QDir>
+#include "platform/OwnerOnlyPaths.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -35,7 +36,7 @@ std::optional<UserDefaults> PreferenceSuites::open(const QString &suiteName)
 {
     if (!isPlainFileName(suiteName))
         return std::nullopt;
-    if (!QDir().mkpath(m_directory) || !QFileInfo(m_directory).isDir())
+    if (!OwnerOnlyPaths::makeFolder(m_directory) || !QFileInfo(m_directory).isDir())
         return std::nullopt;
     const QFileInfo file(filePath(suiteName));
     if (file.exists() && !file.isFile())

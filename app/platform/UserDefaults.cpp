@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
-#include <QDir>
+#include "platform/OwnerOnlyPaths.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -211,10 +212,21 @@ void UserDefaultsSuite::load()
 
 bool UserDefaultsSuite::save(const QJsonObject &values) const
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // Suites name servers, user names and confirmed certificates: the folder
+    // and the file are the user's alone, also when an older version or
+    // another program left them open.
+    if (!OwnerOnlyPaths::makeFolder(QFileInfo(m_filePath).absolutePath()))
+        qCWarning(lcDefaults) << "cannot make the preferences folder private" << m_filePath;
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcDefaults) << "cannot write preferences file" << m_filePath;
+        return false;
+    }
+    // The staged file takes the mode it is renamed with: set it before any
+    // content is written.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qCWarning(lcDefaults) << "cannot make preferences file private" << m_filePath;
+        file.cancelWriting();
         return false;
     }
     file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));

@@ -17,9 +17,16 @@
 #include <QApplication>
 #include <QLabel>
 #include <QAction>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPromise>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcQuorvexMailApp, "quorvex.shell.app")
+
+} // namespace
 
 QuorvexMailApp::Services QuorvexMailApp::Services::live()
 {
@@ -199,6 +206,7 @@ void QuorvexMailApp::requestQuit()
                     return false;
                 },
                 [this] {
+                    qCInfo(lcQuorvexMailApp) << "quit-time writes finished; quitting";
                     if (terminate)
                         terminate();
                 });

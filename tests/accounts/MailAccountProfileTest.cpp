@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -164,14 +165,21 @@ class PrivateDirectoryTest : public TempDirTest
 {
 };
 
-TEST_F(PrivateDirectoryTest, NewAndExistingFoldersEndOwnerOnlyWhileParentsKeepTheirMode)
+TEST_F(PrivateDirectoryTest, NewAndExistingFoldersEndOwnerOnlyWhileExistingParentsKeepTheirMode)
 {
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a"))));
+    ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("a")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                    | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                                    | QFileDevice::ExeOther));
     const QString fresh = path(QStringLiteral("a/b/Accounts/one"));
     createPrivateProfileDirectory(fresh);
     EXPECT_EQ(permissionBits(fresh), 0700);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    EXPECT_EQ(permissionBits(path(QStringLiteral("a/b/Accounts"))), static_cast<int>(0777 & ~mask));
+    // The parents it had to make ("QuorvexMail", "Accounts") list the
+    // accounts: they are private too; the one that existed is left alone.
+    EXPECT_EQ(permissionBits(path(QStringLiteral("a/b/Accounts"))), 0700);
+    EXPECT_EQ(permissionBits(path(QStringLiteral("a/b"))), 0700);
+    EXPECT_EQ(permissionBits(path(QStringLiteral("a"))), 0755);
 
     const QString existing = path(QStringLiteral("existing"));
     ASSERT_TRUE(QDir().mkpath(existing));
@@ -181,6 +189,39 @@ TEST_F(PrivateDirectoryTest, NewAndExistingFoldersEndOwnerOnlyWhileParentsKeepTh
     ASSERT_EQ(permissionBits(existing), 0755);
     createPrivateProfileDirectory(existing);
     EXPECT_EQ(permissionBits(existing), 0700);
+}
+
+TEST_F(PrivateDirectoryTest, StartTightensWhatEarlierVersionsLeftOpen)
+{
+    const auto openUp = [](const QString &target, QFileDevice::Permissions extra) {
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | extra));
+    };
+    const QFileDevice::Permissions folderExtra = QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QString suites = path(QStringLiteral("config/QuorvexMail"));
+    const QString support = path(QStringLiteral("share/QuorvexMail"));
+    const QString account = support + QStringLiteral("/Accounts/0f8fad5b-d9cb-469f-a165-70867728950e");
+    ASSERT_TRUE(QDir().mkpath(suites));
+    ASSERT_TRUE(QDir().mkpath(account));
+    for (const QString &name : {QStringLiteral("standard.json"), QStringLiteral("de.quorvex.mail.account.x.json")}) {
+        QFile suite(suites + QLatin1Char('/') + name);
+        ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+        suite.write("{}");
+        suite.close();
+        openUp(suite.fileName(), QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    for (const QString &folder : {suites, support, support + QStringLiteral("/Accounts"), account})
+        openUp(folder, folderExtra);
+
+    tightenApplicationFolders(suites, support);
+    for (const QString &folder : {suites, support, support + QStringLiteral("/Accounts"), account})
+        EXPECT_EQ(permissionBits(folder), 0700) << qPrintable(folder);
+    EXPECT_EQ(permissionBits(suites + QStringLiteral("/standard.json")), 0600);
+    EXPECT_EQ(permissionBits(suites + QStringLiteral("/de.quorvex.mail.account.x.json")), 0600);
+
+    // A first start has nothing to tighten, and makes nothing.
+    tightenApplicationFolders(path(QStringLiteral("none/config")), path(QStringLiteral("none/share")));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none"))));
 }
 
 TEST_F(PrivateDirectoryTest, AFileInTheWayIsAFileSystemError)

@@ -7,6 +7,10 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 class UserDefaultsTest : public TempDirTest
 {
 protected:
@@ -87,4 +91,38 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsSetAsideNotOverwritten)
     EXPECT_TRUE(QFile::exists(suitePath() + QStringLiteral(".corrupt")));
     defaults.setBoolean(QStringLiteral("fresh"), true);
     EXPECT_EQ(UserDefaults::atPath(suitePath()).boolean(QStringLiteral("fresh")), true);
+}
+
+// Suites hold servers, user names and confirmed certificate fingerprints: no
+// other local user may read them, whatever the umask or an earlier version left.
+TEST_F(UserDefaultsTest, EveryWriteLeavesTheSuiteAndItsFolderOwnerOnly)
+{
+    const auto modeOf = [](const QString &target) {
+        struct stat status{};
+        return ::stat(QFile::encodeName(target).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    const QString folder = path(QStringLiteral("config/QuorvexMail"));
+    const QString file = folder + QStringLiteral("/standard.json");
+    const mode_t previousMask = ::umask(0);
+    auto defaults = UserDefaults::atPath(file);
+    defaults.setString(QStringLiteral("server"), QStringLiteral("https://mail.example.org"));
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(path(QStringLiteral("config"))), 0700) << "a folder made for the suite is private too";
+
+    // Opened up by something else between writes: each kind of write closes it again.
+    const std::function<void()> writes[] = {
+        [&] { defaults.setBoolean(QStringLiteral("confirmed"), true); },
+        [&] { defaults.remove(QStringLiteral("confirmed")); },
+        [&] { EXPECT_TRUE(defaults.synchronize()); },
+    };
+    for (const auto &write : writes) {
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        write();
+        EXPECT_EQ(modeOf(file), 0600);
+        EXPECT_EQ(modeOf(folder), 0700);
+    }
+    ::umask(previousMask);
+    EXPECT_EQ(UserDefaults::atPath(file).string(QStringLiteral("server")), QStringLiteral("https://mail.example.org"));
 }

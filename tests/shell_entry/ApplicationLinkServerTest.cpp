@@ -6,11 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,144 @@ TEST(ApplicationLinkServerTest, AStaleSocketOfACrashedInstanceIsTakenOver)
     ApplicationLinkServer next(name);
     EXPECT_TRUE(next.listen());
     EXPECT_FALSE(ApplicationLinkServer::sendToRunning(uniqueSocketName(), {QStringLiteral("quorvex://focus")}, 200));
+}
+
+// Alternating space links filling most of one hand-over, ending with `last`.
+QStringList linkBurst(const QString &last)
+{
+    QStringList links;
+    qsizetype bytes = last.size() + 1;
+    const QString spaces[] = {QStringLiteral("quorvex://focus"), QStringLiteral("quorvex://calendar")};
+    while (bytes + 20 < ApplicationLinkServer::kMaximumMessageBytes) {
+        links.append(spaces[links.size() % 2]);
+        bytes += links.constLast().size() + 1;
+    }
+    links.append(last);
+    return links;
+}
+
+TEST(ApplicationLinkServerTest, OfABurstOfLinksInOneHandOverOnlyTheLastIsActedOn)
+{
+    const QString name = uniqueSocketName();
+    ApplicationLinkServer server(name);
+    ASSERT_TRUE(server.listen());
+    QSignalSpy received(&server, &ApplicationLinkServer::linkReceived);
+
+    const QStringList burst = linkBurst(QStringLiteral("quorvex://people"));
+    ASSERT_GT(burst.size(), 3000);
+    ASSERT_TRUE(sendFromAnotherLaunch(name, burst));
+    ASSERT_TRUE(deliverUntil([&] { return received.size() >= 1; }));
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("quorvex://people"));
+
+    // A hand-over that overruns the limit counts for nothing, not even in part.
+    received.clear();
+    std::unique_ptr<QThread> flood(QThread::create([&] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(2000))
+            return;
+        socket.write(QByteArray("quorvex://focus\n").repeated(ApplicationLinkServer::kMaximumMessageBytes / 16 + 64));
+        socket.waitForBytesWritten(2000);
+        socket.disconnectFromServer();
+    }));
+    flood->start();
+    deliverUntil([&] { return flood->isFinished(); });
+    flood->wait();
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(received.size(), 0);
+}
+
+TEST(ApplicationLinkServerTest, ALaunchHandsNothingToAListenerOfAnotherUser)
+{
+    const QString name = uniqueSocketName();
+    ApplicationLinkServer listener(name);
+    ASSERT_TRUE(listener.listen());
+    QSignalSpy received(&listener, &ApplicationLinkServer::linkReceived);
+
+    // The listener runs as this user; the launch expects someone else, as it
+    // would find a listener that another user started at its name.
+    const QString join = QStringLiteral("quorvex://collaboration/join?server=https://lab.example.org&code=qxi_abcdefghijkl");
+    bool delivered = true;
+    std::unique_ptr<QThread> launch(QThread::create(
+        [&] { delivered = ApplicationLinkServer::sendToRunning(name, {join}, 2000, ::getuid() + 1); }));
+    launch->start();
+    deliverUntil([&] { return launch->isFinished(); });
+    launch->wait();
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(delivered);
+    EXPECT_EQ(received.size(), 0);
+
+    EXPECT_TRUE(sendFromAnotherLaunch(name, {join})) << "the same user's listener gets it";
+    EXPECT_TRUE(deliverUntil([&] { return received.size() == 1; }));
+}
+
+class LinkSocketFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_temporary.isValid() && m_runtime.isValid()); }
+
+    static int modeOf(const QString &path)
+    {
+        struct stat status{};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    }
+
+    QString temporary() const { return m_temporary.path(); }
+    QString runtime() const { return m_runtime.path(); }
+    QString fallbackFolder(uid_t user) const
+    {
+        return QDir(temporary()).filePath(QStringLiteral("quorvex-mail-%1").arg(user));
+    }
+
+private:
+    QTemporaryDir m_temporary;
+    QTemporaryDir m_runtime;
+};
+
+TEST_F(LinkSocketFolderTest, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersAlone)
+{
+    const uid_t me = ::getuid();
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime()).constData(), 0700), 0);
+    EXPECT_EQ(ApplicationLinkServer::socketNameFor(runtime(), temporary(), me),
+              QDir(runtime()).filePath(QStringLiteral("quorvex-mail.socket")));
+
+    // Open to others, or someone else's: the private fallback instead.
+    const QString fallback = QDir(fallbackFolder(me)).filePath(QStringLiteral("quorvex-mail.socket"));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime()).constData(), 0755), 0);
+    EXPECT_EQ(ApplicationLinkServer::socketNameFor(runtime(), temporary(), me), fallback);
+    EXPECT_EQ(ApplicationLinkServer::socketNameFor(QString(), temporary(), me), fallback);
+    EXPECT_EQ(modeOf(fallbackFolder(me)), 0700);
+}
+
+TEST_F(LinkSocketFolderTest, AFallbackFolderSomeoneElseMadeOrOpenedIsRefused)
+{
+    const uid_t me = ::getuid();
+    // Another user made the folder first: here it is this test's own folder,
+    // looked at as a launch of the next user id would.
+    ASSERT_TRUE(QDir().mkdir(fallbackFolder(me + 1)));
+    ASSERT_EQ(::chmod(QFile::encodeName(fallbackFolder(me + 1)).constData(), 0700), 0);
+    EXPECT_EQ(ApplicationLinkServer::socketNameFor(QString(), temporary(), me + 1), QString());
+
+    // The user's own folder, opened to everyone (anyone may have put a socket in it).
+    ASSERT_TRUE(QDir().mkdir(fallbackFolder(me)));
+    ASSERT_EQ(::chmod(QFile::encodeName(fallbackFolder(me)).constData(), 0777), 0);
+    EXPECT_EQ(ApplicationLinkServer::socketNameFor(QString(), temporary(), me), QString());
+    EXPECT_EQ(modeOf(fallbackFolder(me)), 0777) << "refused, not repaired";
+
+    // A symbolic link in its place, even to a private folder.
+    ASSERT_TRUE(QDir().rmdir(fallbackFolder(me)));
+    ASSERT_TRUE(QFile::link(runtime(), fallbackFolder(me)));
+    EXPECT_EQ(ApplicationLinkServer::socketNameFor(QString(), temporary(), me), QString());
+
+    // Without a name the program runs alone: no listening, no hand-over.
+    ApplicationLinkServer alone{QString()};
+    EXPECT_FALSE(alone.listen());
+    EXPECT_FALSE(ApplicationLinkServer::sendToRunning(QString(), {QStringLiteral("quorvex://focus")}, 200));
 }
 
 } // namespace
