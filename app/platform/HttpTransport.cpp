@@ -1,162 +1,31 @@
 #include "platform/HttpTransport.h"
 
-#include "platform/Cancellation.h"
-
-#include <QCryptographicHash>
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QSslCertificate>
-#include <QSslError>
-#include <QTimer>
-#include <QAuthenticator>
+#include "platform/NetworkHttpTransport.h"
+#include "platform/StagedDownloadFile.h"
 
 namespace {
 
-// No request of a mail or sign-in client keeps cookies.
-class NoCookies final : public QNetworkCookieJar
+// The validator that lets a later Range request continue this version: a
+// strong entity tag, else the modification date (RFC 9110 §13.1.5).
+QByteArray downloadValidator(const HttpResponse &head)
 {
-public:
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-};
-
-QString describe(HttpTransportError::Kind kind)
-{
-    switch (kind) {
-    case HttpTransportError::Kind::connection:
-        return QStringLiteral("The server could not be reached.");
-    case HttpTransportError::Kind::timeout:
-        return QStringLiteral("The server did not answer in time.");
-    case HttpTransportError::Kind::untrustedCertificate:
-        return QStringLiteral("The server's certificate is not trusted.");
-    case HttpTransportError::Kind::cancelled:
-        return QStringLiteral("The request was cancelled.");
-    }
-    return QString();
+    const QByteArray etag = head.header("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return etag;
+    return head.header("Last-Modified").trimmed();
 }
 
-bool isLoopback(const QUrl &url)
+// Whether a 206 answer continues exactly at `offset` ("bytes <offset>-…").
+bool continuesAt(const HttpResponse &head, qint64 offset)
 {
-    const QString host = url.host();
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const QByteArray range = head.header("Content-Range").trimmed();
+    if (!range.startsWith("bytes "))
+        return false;
+    const qsizetype dash = range.indexOf('-');
+    bool ok = false;
+    const qint64 start = range.mid(6, dash - 6).toLongLong(&ok);
+    return dash > 6 && ok && start == offset;
 }
-
-// Whole exchange, redirects included, is bounded by this much.
-constexpr int kResourceTimeoutMs = 180000;
-// How often a running request looks at its cancellation token.
-constexpr int kCancellationPollMs = 50;
-
-class NetworkHttpTransport final : public HttpTransport
-{
-public:
-    HttpResponse send(const HttpRequest &request, const CancellationToken *cancel) override
-    {
-        throwIfCancelledAs(cancel, request.url.host());
-
-        QNetworkAccessManager manager;
-        manager.setCookieJar(new NoCookies);
-        manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        manager.setAutoDeleteReplies(false);
-        if (isLoopback(request.url))
-            manager.setProxy(QNetworkProxy::NoProxy);
-
-        QNetworkRequest networkRequest(request.url);
-        networkRequest.setTransferTimeout(request.transferTimeoutMs);
-        networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        for (const HttpHeader &header : request.headers)
-            networkRequest.setRawHeader(header.name, header.value);
-
-        bool offeredCredentials = false;
-        QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired, &manager,
-                         [&](QNetworkReply *, QAuthenticator *authenticator) {
-                             // Offered once: a second challenge means they were refused.
-                             if (!request.challengeCredentials || offeredCredentials)
-                                 return;
-                             offeredCredentials = true;
-                             authenticator->setUser(request.challengeCredentials->first);
-                             authenticator->setPassword(request.challengeCredentials->second);
-                         });
-
-        std::unique_ptr<QNetworkReply> reply(
-            manager.sendCustomRequest(networkRequest, request.method, request.body));
-
-        QByteArray refusedFingerprint;
-        QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [&](const QList<QSslError> &errors) {
-            const QSslCertificate leaf = reply->sslConfiguration().peerCertificate();
-            const QByteArray fingerprint = leaf.isNull() ? QByteArray() : leaf.digest(QCryptographicHash::Sha256).toHex();
-            if (!fingerprint.isEmpty() && request.acceptUntrustedCertificate
-                && request.acceptUntrustedCertificate(fingerprint)) {
-                reply->ignoreSslErrors(errors);
-                return;
-            }
-            // Not ignoring ends the handshake: nothing of the request is sent.
-            refusedFingerprint = fingerprint.isEmpty() ? QByteArray("unknown") : fingerprint;
-        });
-
-        enum class AbortReason { none, timeout, cancelled };
-        AbortReason aborted = AbortReason::none;
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer resourceTimer;
-        resourceTimer.setSingleShot(true);
-        QObject::connect(&resourceTimer, &QTimer::timeout, &loop, [&] {
-            aborted = AbortReason::timeout;
-            reply->abort();
-        });
-        resourceTimer.start(kResourceTimeoutMs);
-        QTimer cancelPoll;
-        if (cancel) {
-            QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
-                if (cancel->isCancelled() && aborted == AbortReason::none) {
-                    aborted = AbortReason::cancelled;
-                    reply->abort();
-                }
-            });
-            cancelPoll.start(kCancellationPollMs);
-        }
-        if (!reply->isFinished())
-            loop.exec();
-
-        const QString host = request.url.host();
-        if (aborted == AbortReason::cancelled)
-            throw HttpTransportError(HttpTransportError::Kind::cancelled, host);
-        if (aborted == AbortReason::timeout)
-            throw HttpTransportError(HttpTransportError::Kind::timeout, host);
-        if (!refusedFingerprint.isEmpty())
-            throw HttpTransportError(HttpTransportError::Kind::untrustedCertificate, host,
-                                     refusedFingerprint == "unknown" ? QByteArray() : refusedFingerprint);
-
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            const auto kind = reply->error() == QNetworkReply::TimeoutError ? HttpTransportError::Kind::timeout
-                                                                             : HttpTransportError::Kind::connection;
-            throw HttpTransportError(kind, host);
-        }
-        HttpResponse response;
-        response.status = status.toInt();
-        for (const auto &pair : reply->rawHeaderPairs())
-            response.headers.append(HttpHeader{pair.first, pair.second});
-        response.body = reply->readAll();
-        return response;
-    }
-
-private:
-    static void throwIfCancelledAs(const CancellationToken *cancel, const QString &host)
-    {
-        if (cancel && cancel->isCancelled())
-            throw HttpTransportError(HttpTransportError::Kind::cancelled, host);
-    }
-};
 
 } // namespace
 
@@ -169,16 +38,123 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return QByteArray();
 }
 
+QString HttpTransportError::sentence(Kind kind)
+{
+    switch (kind) {
+    case Kind::connection:
+        return QStringLiteral("The server could not be reached.");
+    case Kind::timeout:
+        return QStringLiteral("The server did not answer in time.");
+    case Kind::untrustedCertificate:
+        return QStringLiteral("The server's certificate is not trusted.");
+    case Kind::cancelled:
+        return QStringLiteral("The request was cancelled.");
+    case Kind::tooLarge:
+        return QStringLiteral("The server's answer was too large.");
+    case Kind::file:
+        return QStringLiteral("The download could not be saved.");
+    }
+    return QString();
+}
+
 HttpTransportError::HttpTransportError(Kind kind, QString host, QByteArray certificateFingerprint)
-    : std::runtime_error(describe(kind).toStdString())
+    : std::runtime_error(sentence(kind).toStdString())
     , m_kind(kind)
     , m_host(std::move(host))
     , m_fingerprint(std::move(certificateFingerprint))
 {
 }
 
+HttpResponse HttpTransport::exchange(const HttpRequest &request, const HttpStreamHandlers &handlers,
+                                     const CancellationToken *cancel)
+{
+    HttpResponse response = send(request, cancel);
+    if (handlers.onHead)
+        handlers.onHead(HttpResponse{response.status, response.headers, {}});
+    if (response.isSuccess()) {
+        if (handlers.onChunk && !response.body.isEmpty())
+            handlers.onChunk(response.body);
+        response.body.clear();
+    }
+    return response;
+}
+
+HttpResponse HttpTransport::stream(const HttpRequest &request, const std::function<void(const QByteArray &)> &onChunk,
+                                   const CancellationToken *cancel)
+{
+    return exchange(request, HttpStreamHandlers{{}, onChunk}, cancel);
+}
+
+HttpDownload HttpTransport::download(const HttpRequest &request, const QString &destination,
+                                     const CancellationToken *cancel)
+{
+    StagedDownloadFile staged(destination);
+    const qint64 offset = staged.stagedSize();
+    const QString host = request.url.host();
+
+    HttpRequest ranged = request;
+    if (offset > 0) {
+        ranged.headers.append(HttpHeader{"Range", "bytes=" + QByteArray::number(offset) + '-'});
+        if (!staged.stagedValidator().isEmpty())
+            ranged.headers.append(HttpHeader{"If-Range", staged.stagedValidator()});
+    }
+
+    HttpDownload result;
+    bool tooLarge = false;
+    HttpStreamHandlers handlers;
+    handlers.onHead = [&](const HttpResponse &head) {
+        if (!head.isSuccess())
+            return;
+        if (head.status == 206) {
+            // Any range but the one asked for would splice two versions.
+            if (offset == 0 || !continuesAt(head, offset)) {
+                staged.discard();
+                throw HttpTransportError(HttpTransportError::Kind::connection, host);
+            }
+            staged.continueStaged();
+            result.resumed = true;
+        } else {
+            staged.startFresh(downloadValidator(head));
+        }
+        bool known = false;
+        const qint64 declared = head.header("Content-Length").toLongLong(&known);
+        if (known && staged.size() + declared > request.maxResponseBytes) {
+            tooLarge = true;
+            throw HttpTransportError(HttpTransportError::Kind::tooLarge, host);
+        }
+    };
+    handlers.onChunk = [&](const QByteArray &chunk) {
+        if (staged.size() + chunk.size() > request.maxResponseBytes) {
+            tooLarge = true;
+            throw HttpTransportError(HttpTransportError::Kind::tooLarge, host);
+        }
+        staged.append(chunk);
+    };
+
+    try {
+        result.response = exchange(ranged, handlers, cancel);
+    } catch (const HttpTransportError &error) {
+        // Nothing past the size limit is kept; a cut or cancelled download
+        // stays staged for the next attempt.
+        if (tooLarge || error.kind() == HttpTransportError::Kind::tooLarge)
+            staged.discard();
+        throw;
+    }
+    if (result.response.status == 416 && offset > 0) {
+        // The staged bytes no longer fit the server's file: start over once.
+        staged.discard();
+        return download(request, destination, cancel);
+    }
+    if (!result.response.isSuccess())
+        return result;
+    staged.commit();
+    result.path = destination;
+    result.size = staged.size();
+    result.sha256 = staged.sha256Hex();
+    return result;
+}
+
 std::shared_ptr<HttpTransport> HttpTransport::network()
 {
-    static const auto transport = std::make_shared<NetworkHttpTransport>();
-    return transport;
+    return std::make_shared<NetworkHttpTransport>();
 }
