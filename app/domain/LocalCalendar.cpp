@@ -11,6 +11,30 @@ int localOffsetAt(const QDateTime &instant)
     return instant.toLocalTime().offsetFromUtc();
 }
 
+// The first instant after `before` whose local offset differs from the one at
+// `before`, given that one lies no later than `after`. Bisection over seconds
+// asks the same local-time conversion every other function here uses, so the
+// answer cannot disagree with how the result is later shown.
+QDateTime firstInstantAfterTransition(const QDateTime &before, const QDateTime &after)
+{
+    const int offsetBefore = localOffsetAt(before);
+    qint64 low = before.toSecsSinceEpoch(); // offset as before
+    qint64 high = after.toSecsSinceEpoch(); // offset changed
+    while (high - low > 1) {
+        const qint64 middle = low + (high - low) / 2;
+        if (localOffsetAt(QDateTime::fromSecsSinceEpoch(middle, Qt::UTC)) == offsetBefore)
+            low = middle;
+        else
+            high = middle;
+    }
+    return QDateTime::fromSecsSinceEpoch(high, Qt::UTC);
+}
+
+// Months moved by addMonths at most, either way: ten thousand years, far
+// beyond any date a record holds, and small enough that QDate's own month
+// arithmetic can neither overflow nor spin.
+constexpr qint64 kMaxMonthsMoved = 12 * 10000;
+
 } // namespace
 
 namespace LocalCalendar {
@@ -35,9 +59,15 @@ QDateTime place(QDate date, QTime time)
     }
     if (earliest)
         return *earliest;
-    // The time does not exist: with the offset in force before the gap the
-    // instant lands as far past the gap's start as the time was.
-    return wallAsUtc.addSecs(-offsetBefore);
+    // The time does not exist: it lies in a gap, which in UTC is a single
+    // transition between the two readings below. The first time that exists
+    // after the gap is the transition itself (02:30 in a gap from 02:00 to
+    // 03:00 gives 03:00, whatever the gap's length).
+    const QDateTime readAfterGap = wallAsUtc.addSecs(-offsetBefore);
+    const QDateTime readBeforeGap = wallAsUtc.addSecs(-offsetAfter);
+    if (readBeforeGap >= readAfterGap || localOffsetAt(readBeforeGap) == localOffsetAt(readAfterGap))
+        return readAfterGap; // not a gap between two offsets: nothing better to find
+    return firstInstantAfterTransition(readBeforeGap, readAfterGap);
 }
 
 QDate dayOf(const QDateTime &instant)
@@ -65,12 +95,12 @@ QDateTime addDays(const QDateTime &instant, qint64 days)
     return place(local.date().addDays(days), local.time());
 }
 
-QDateTime addMonths(const QDateTime &instant, int months)
+QDateTime addMonths(const QDateTime &instant, qint64 months)
 {
-    if (!instant.isValid())
+    if (!instant.isValid() || months > kMaxMonthsMoved || months < -kMaxMonthsMoved)
         return QDateTime();
     const QDateTime local = instant.toLocalTime();
-    return place(local.date().addMonths(months), local.time());
+    return place(local.date().addMonths(int(months)), local.time());
 }
 
 } // namespace LocalCalendar

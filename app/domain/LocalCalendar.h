@@ -14,8 +14,8 @@
 namespace LocalCalendar {
 
 // The point in time at which the local wall clock shows `date` and `time`.
-// In a gap: the same distance past the gap's start (02:30 in a one-hour gap
-// becomes 03:30). In a repeated hour: the first occurrence.
+// In a gap: the first time that exists after it (02:30 in a gap from 02:00
+// to 03:00 becomes 03:00). In a repeated hour: the first occurrence.
 QDateTime place(QDate date, QTime time);
 
 // The local calendar day that contains `instant`.
@@ -31,8 +31,10 @@ qint64 daysBetween(const QDateTime &from, const QDateTime &to);
 // Moves `instant` by whole days or months and keeps its wall-clock time, so a
 // daylight-saving change in between shifts the distance by its length. Months
 // clamp the day to the target month's last day (31 March − 1 month is
-// 28 or 29 February). Invalid for an invalid `instant`.
+// 28 or 29 February). Invalid for an invalid `instant`, and for a move of
+// more than 120,000 months (ten thousand years) either way, which the
+// calendar refuses rather than wraps.
 QDateTime addDays(const QDateTime &instant, qint64 days);
-QDateTime addMonths(const QDateTime &instant, int months);
+QDateTime addMonths(const QDateTime &instant, qint64 months);
 
 } // namespace LocalCalendar

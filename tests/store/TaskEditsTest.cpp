@@ -303,8 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReminderCase{"NoReminder", std::nullopt, berlin(10, 17), berlin(20, 10), std::nullopt},
         ReminderCase{"NoOldDeadline", berlin(8, 9, 30), std::nullopt, berlin(20, 10), berlin(8, 9, 30)},
         ReminderCase{"NoNewDeadline", berlin(8, 9, 30), berlin(10, 17), std::nullopt, berlin(8, 9, 30)},
-        // 02:30 does not exist on 29 March in Berlin: the next existing time.
-        ReminderCase{"IntoTheSpringGap", berlin(8, 2, 30), berlin(10, 17), berlin(31, 10), berlin(29, 3, 30)}),
+        // 02:30 does not exist on 29 March in Berlin: the first time after the
+        // gap, 03:00.
+        ReminderCase{"IntoTheSpringGap", berlin(8, 2, 30), berlin(10, 17), berlin(31, 10), berlin(29, 3, 0)}),
     [](const ::testing::TestParamInfo<ReminderCase> &info) { return info.param.name; });
 
 TEST_F(TaskEditsTest, ReminderCandidatesAreOpenTasksOfUnblockedSenders)
