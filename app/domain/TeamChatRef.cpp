@@ -13,42 +13,66 @@ const QString kLabelKey = QStringLiteral("label");
 const QString kDetailKey = QStringLiteral("detail");
 const QString kKeyKey = QStringLiteral("key");
 
+void appendUnicodeEscape(QByteArray &out, char16_t unit)
+{
+    out.append("\\u").append(QByteArray::number(unit, 16).rightJustified(4, '0'));
+}
+
 // A JSON string literal (RFC 8259 §7): quote, backslash and control
-// characters escaped, everything else written as UTF-8.
+// characters escaped, everything else written as UTF-8. A lone surrogate has
+// no UTF-8 form (converting it would give a replacement character), so it is
+// written as its \u escape, which reads back as the same unit: a reference
+// received with one is stored and sent on unchanged.
 void appendJsonString(QByteArray &out, const QString &text)
 {
     out.append('"');
-    for (const char c : text.toUtf8()) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-        case '"':
-            out.append("\\\"");
+    const QStringView view(text);
+    qsizetype plainStart = 0;
+    const auto flushPlain = [&](qsizetype end) {
+        if (end > plainStart)
+            out.append(view.mid(plainStart, end - plainStart).toUtf8());
+    };
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t unit = view[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < view.size() && QChar::isLowSurrogate(view[i + 1].unicode())) {
+            ++i; // a pair stays in the plain run
+            continue;
+        }
+        const char *escape = nullptr;
+        switch (unit) {
+        case u'"':
+            escape = "\\\"";
             break;
-        case '\\':
-            out.append("\\\\");
+        case u'\\':
+            escape = "\\\\";
             break;
-        case '\b':
-            out.append("\\b");
+        case u'\b':
+            escape = "\\b";
             break;
-        case '\f':
-            out.append("\\f");
+        case u'\f':
+            escape = "\\f";
             break;
-        case '\n':
-            out.append("\\n");
+        case u'\n':
+            escape = "\\n";
             break;
-        case '\r':
-            out.append("\\r");
+        case u'\r':
+            escape = "\\r";
             break;
-        case '\t':
-            out.append("\\t");
+        case u'\t':
+            escape = "\\t";
             break;
         default:
-            if (byte < 0x20)
-                out.append("\\u00").append(QByteArray::number(byte, 16).rightJustified(2, '0'));
-            else
-                out.append(c);
+            if (unit >= 0x20 && !QChar::isSurrogate(unit))
+                continue;
         }
+        flushPlain(i);
+        if (escape)
+            out.append(escape);
+        else
+            appendUnicodeEscape(out, unit);
+        plainStart = i + 1;
     }
+    flushPlain(view.size());
     out.append('"');
 }
 

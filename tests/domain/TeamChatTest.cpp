@@ -59,6 +59,26 @@ TEST(TeamChatRef, JsonBytesKeepFieldOrderAndEscapeText)
     EXPECT_EQ(TeamChatRef::decodeList(TeamChatRef::encodeList(list)), list);
 }
 
+TEST(TeamChatRef, LoneSurrogatesSurviveTheRoundTrip)
+{
+    // As received from another client: the escape is the only way JSON can
+    // carry an unpaired surrogate.
+    const QByteArray received = R"([{"kind":"k","label":"\ud800","detail":"","key":"x"}])";
+    const QList<TeamChatRef> refs = TeamChatRef::decodeList(received);
+    ASSERT_EQ(refs.size(), 1);
+    ASSERT_EQ(refs.first().label, QString(QChar(0xD800)));
+    EXPECT_EQ(TeamChatRef::encodeList(refs), received);
+
+    // A lone low surrogate and a reversed pair are escaped unit by unit; a
+    // proper pair (an emoji) is written as its UTF-8 bytes.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const TeamChatRef mixed{QStringLiteral("k"), QString(QChar(0xDC01)) + u'a' + QChar(0xDC00) + QChar(0xD83D),
+                            emoji, QString(QChar(0xD83D)) + emoji};
+    EXPECT_EQ(mixed.toJsonBytes(), QByteArray(R"({"kind":"k","label":"\udc01a\udc00\ud83d","detail":")")
+                                       + emoji.toUtf8() + R"(","key":"\ud83d)" + emoji.toUtf8() + R"("})");
+    EXPECT_EQ(TeamChatRef::decodeList(TeamChatRef::encodeList({mixed})), QList<TeamChatRef>{mixed});
+}
+
 TEST(TeamChatRef, DecodingRequiresAllFourStringsAndIgnoresOtherKeys)
 {
     struct Row
