@@ -1,3 +1,4 @@
+#include "EmailStoreTestAccess.h"
 #include "FakeClock.h"
 #include "StoreSeeding.h"
 #include "TempDir.h"
@@ -343,6 +344,48 @@ TEST_F(OutgoingMessagesTest, TwoConnectionsNeverBothClaimOneMessage)
     ASSERT_EQ(secondWon.size(), messages);
     for (int i = 0; i < messages; ++i)
         EXPECT_NE(firstWon[i], secondWon[i]) << "message " << i;
+}
+
+struct InterleavedClaim
+{
+    EmailStore *rival = nullptr;
+    EmailStore *blocker = nullptr;
+    int busyCalls = 0;
+    std::string rivalOutcome;
+};
+
+// Runs on the first claimant's connection when it meets the blocker's write
+// lock: the blocker lets go and the rival claims the same message before the
+// first claimant goes on.
+int claimWhileFirstWaits(void *context, int)
+{
+    auto *state = static_cast<InterleavedClaim *>(context);
+    if (++state->busyCalls == 1) {
+        EmailStoreTestAccess::run(*state->blocker, "COMMIT");
+        state->rivalOutcome = outcome([&] { state->rival->claimOutgoingMessage(QStringLiteral("op")); });
+    }
+    return state->busyCalls < 100 ? 1 : 0;
+}
+
+TEST_F(OutgoingMessagesTest, AClaimMadeWhileAnotherWaitsForTheLockWinsAlone)
+{
+    store->saveOutgoingMessage(newMessage(QStringLiteral("op")));
+    const auto rival = StoreSeeding::openStore(databasePath(), clock);
+    const auto blocker = StoreSeeding::openStore(databasePath(), clock);
+    InterleavedClaim state;
+    state.rival = rival.get();
+    state.blocker = blocker.get();
+    sqlite3_busy_handler(EmailStoreTestAccess::connection(*store), claimWhileFirstWaits, &state);
+    EmailStoreTestAccess::run(*blocker, "BEGIN IMMEDIATE");
+
+    // The first claim reads nothing it acts on before it holds the lock: a
+    // check made before the rival's claim would send the message twice.
+    const std::string first = outcome([&] { store->claimOutgoingMessage(QStringLiteral("op")); });
+
+    ASSERT_GE(state.busyCalls, 1);
+    EXPECT_EQ(state.rivalOutcome, "ok");
+    EXPECT_EQ(first, "OutgoingMailError: This message is already being sent.");
+    EXPECT_EQ(column(QStringLiteral("op"), "status"), "queued");
 }
 
 TEST_F(OutgoingMessagesTest, ARacingFailureNeverOverwritesADeliveredMessage)
