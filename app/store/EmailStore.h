@@ -305,6 +305,13 @@ public:
     static bool configureTeamChatSearch(sqlite3 *db);
     // Registers only the SQL function team_contains on the connection.
     static void registerTeamContains(sqlite3 *db);
+    // Registers unicode_lower(text) on the connection: lowerCasedAddress in
+    // SQL, NULL for NULL. Sender matching compares stored addresses with
+    // unicode_lower(from_email), never LOWER, which folds ASCII only.
+    static void registerAddressFunctions(sqlite3 *db);
+    // The lower-cased form in which addresses are stored (blocked senders,
+    // person addresses, dismissed suggestions) and compared.
+    static QString lowerCasedAddress(const QString &address);
 
     // ===================================================================
     // Backups and restore

@@ -243,7 +243,7 @@ EmailStore::Rows EmailStore::attachableTodos(const QString &emailId)
     const double since = Json::secondsSince1970(m_clock->now()) - followupSubjectWindowSeconds;
     const Rows bySender =
         query(QByteArray("SELECT t.*, e.subject AS anchor_subject FROM todos t JOIN emails e ON e.item_id = t.email_id "
-                         "WHERE t.status IN ('open', 'backlog') AND LOWER(e.from_email) = LOWER(?) "
+                         "WHERE t.status IN ('open', 'backlog') AND unicode_lower(e.from_email) = unicode_lower(?) "
                          "AND COALESCE(t.updated_at, t.created_at, 0) >= ? ")
                   + recentlyChangedFirst + " LIMIT ?",
               {sender, since, followupSubjectCandidateLimit});

@@ -7,7 +7,7 @@
 namespace {
 
 // Spaces and tabs only, as the address fields deliver them; then lower case,
-// the form readers compare with LOWER(from_email).
+// the form readers compare with unicode_lower(from_email).
 QString normalizedAddress(const QString &address)
 {
     qsizetype begin = 0;
@@ -17,7 +17,7 @@ QString normalizedAddress(const QString &address)
         ++begin;
     while (end > begin && isBlank(address.at(end - 1)))
         --end;
-    return address.mid(begin, end - begin).toLower();
+    return EmailStore::lowerCasedAddress(address.mid(begin, end - begin));
 }
 
 } // namespace
@@ -42,7 +42,7 @@ void EmailStore::unblockSender(const QString &address)
     inTransaction([&] {
         run("DELETE FROM blocked_senders WHERE address = ?", {normalized});
         run("UPDATE emails SET ai_status = 'pending', ai_error = NULL "
-            "WHERE LOWER(from_email) = ? AND ai_status = 'failed'",
+            "WHERE unicode_lower(from_email) = ? AND ai_status = 'failed'",
             {normalized});
     });
 }

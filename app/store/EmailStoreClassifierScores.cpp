@@ -15,7 +15,7 @@ constexpr char implicitHamCondition[] =
     "m.is_outgoing = 0 AND m.is_read = 1 AND m.spam_label IS NULL AND m.body IS NOT NULL AND m.body <> '' "
     "AND COALESCE(m.spam_score, 0) < 0.8 AND m.spam_suspected = 0 "
     "AND NOT EXISTS (SELECT 1 FROM spam_training st WHERE st.item_id = m.item_id) "
-    "AND NOT EXISTS (SELECT 1 FROM blocked_senders b WHERE b.address = LOWER(m.from_email)) "
+    "AND NOT EXISTS (SELECT 1 FROM blocked_senders b WHERE b.address = unicode_lower(m.from_email)) "
     "AND LOWER(COALESCE(m.folder, 'inbox')) NOT IN ('junk', 'junkemail', 'junk email', 'spam') "
     "AND NOT EXISTS (SELECT 1 FROM mail_folders f WHERE COALESCE(m.folder, 'inbox') = 'folder:' || f.folder_id "
     "AND LOWER(TRIM(f.display_name, ' ' || char(9) || char(10) || char(13))) IN ('spam', 'junk', 'junk email', "

@@ -33,7 +33,7 @@ qint64 figure(const EmailStore::Rows &rows, const char *column)
 // A sender address of a current lab member: entered, not left before now.
 const char teamSenderCondition[] =
     "EXISTS (SELECT 1 FROM person_addresses pa JOIN people p ON p.id = pa.person_id "
-    "WHERE pa.address = LOWER(emails.from_email) AND p.entered_at IS NOT NULL "
+    "WHERE pa.address = unicode_lower(emails.from_email) AND p.entered_at IS NOT NULL "
     "AND (p.left_at IS NULL OR p.left_at > ?))";
 
 // `folder`, NULL counting as the inbox, equals the bound key.
@@ -144,7 +144,7 @@ QHash<QString, qint64> EmailStore::personGroupMailCounts(const std::optional<QSt
     // An address has one owner and a person one membership per group, so the
     // join counts each message at most once per group.
     QByteArray sql = "SELECT pgm.group_id AS group_id, COUNT(*) AS n FROM emails "
-                     "JOIN person_addresses pa ON pa.address = LOWER(emails.from_email) "
+                     "JOIN person_addresses pa ON pa.address = unicode_lower(emails.from_email) "
                      "JOIN person_group_members pgm ON pgm.person_id = pa.person_id WHERE "
                      + notBlocked();
     Parameters params;

@@ -110,6 +110,7 @@ void EmailStore::openConnection(bool automaticBackupsEnabled)
 
     // Step 8.
     sqlite3_busy_timeout(db.get(), busyTimeoutMilliseconds);
+    registerAddressFunctions(db.get());
 
     std::optional<PreparedDatabases::State> prepared = PreparedDatabases::lookup(m_databaseURL);
     if (prepared && !carriesRecoveryRecord(db.get()))

@@ -66,15 +66,15 @@ QList<Person> EmailStore::peopleRecords(const std::optional<QString> &id)
     }
 
     QHash<QString, MailFigures> figures;
-    const QByteArray figureSelect = QByteArray("SELECT LOWER(from_email) AS address, COUNT(*) AS count, "
+    const QByteArray figureSelect = QByteArray("SELECT unicode_lower(from_email) AS address, COUNT(*) AS count, "
                                                "MAX(date_received) AS latest FROM emails "
                                                "WHERE from_email <> '' AND ")
                                     + MailConditions::senderNotBlocked;
     const Rows figureRows =
-        id ? query(figureSelect + " AND LOWER(from_email) IN (SELECT address FROM person_addresses "
-                                  "WHERE person_id = ?) GROUP BY LOWER(from_email)",
+        id ? query(figureSelect + " AND unicode_lower(from_email) IN (SELECT address FROM person_addresses "
+                                  "WHERE person_id = ?) GROUP BY unicode_lower(from_email)",
                    only)
-           : query(figureSelect + " GROUP BY LOWER(from_email)");
+           : query(figureSelect + " GROUP BY unicode_lower(from_email)");
     for (const Row &row : figureRows) {
         if (const std::optional<QString> address = RowCells::optionalText(row, "address"))
             figures.insert(*address, {integer(row, "count").value_or(0), number(row, "latest")});
@@ -225,7 +225,7 @@ void EmailStore::replaceAddresses(const QString &personId, const QStringList &ad
 {
     run("DELETE FROM person_addresses WHERE person_id = ?", {personId});
     for (const QString &given : addresses) {
-        const QString address = given.trimmed().toLower();
+        const QString address = lowerCasedAddress(given.trimmed());
         if (address.isEmpty())
             continue;
         run("INSERT OR REPLACE INTO person_addresses (address, person_id, created_at) VALUES (?, ?, ?)",

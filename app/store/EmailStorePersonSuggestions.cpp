@@ -47,9 +47,9 @@ QHash<QString, EmailStore::CorrespondentTally> EmailStore::correspondentTallies(
     // Received mail by sender; the display name is the greatest one seen, not
     // the latest.
     for (const Row &row :
-         query(QByteArray("SELECT LOWER(from_email) AS address, MAX(from_name) AS display_name, COUNT(*) AS count, "
+         query(QByteArray("SELECT unicode_lower(from_email) AS address, MAX(from_name) AS display_name, COUNT(*) AS count, "
                           "MAX(date_received) AS latest FROM emails WHERE from_email <> '' AND is_outgoing = 0 AND ")
-               + MailConditions::senderNotBlocked + " GROUP BY LOWER(from_email)")) {
+               + MailConditions::senderNotBlocked + " GROUP BY unicode_lower(from_email)")) {
         const std::optional<QString> address = RowCells::optionalText(row, "address");
         if (!address || excluded.contains(*address))
             continue;
@@ -65,7 +65,7 @@ QHash<QString, EmailStore::CorrespondentTally> EmailStore::correspondentTallies(
         const double sentAt = number(row, "date_received");
         const QStringList pieces = RowCells::text(row, "recipients").split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString &piece : pieces) {
-            const QString address = trimmedBlanks(piece).toLower();
+            const QString address = lowerCasedAddress(trimmedBlanks(piece));
             if (!address.contains(QLatin1Char('@')) || excluded.contains(address))
                 continue;
             CorrespondentTally &tally = tallies[address];
@@ -117,7 +117,7 @@ void EmailStore::dismissPersonSuggestion(const QString &address)
 {
     std::lock_guard lock(m_mutex);
     run("INSERT OR REPLACE INTO person_suggestion_dismissals (address, created_at) VALUES (?, ?)",
-        {address.toLower(), seconds(m_clock->now())});
+        {lowerCasedAddress(address), seconds(m_clock->now())});
 }
 
 QList<MailContact> EmailStore::mailContacts(qint64 limit)

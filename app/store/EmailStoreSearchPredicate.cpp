@@ -205,7 +205,7 @@ void addSidebar(PredicateBuilder &builder, const SidebarSelection &sidebar, cons
         break;
     case SidebarSelection::Kind::personGroup:
         builder.add("EXISTS (SELECT 1 FROM person_addresses pa JOIN person_group_members pgm "
-                    "ON pgm.person_id = pa.person_id WHERE pa.address = LOWER(emails.from_email) "
+                    "ON pgm.person_id = pa.person_id WHERE pa.address = unicode_lower(emails.from_email) "
                     "AND pgm.group_id = ?)",
                     {sidebar.personGroupId().value_or(QString())});
         break;
@@ -217,7 +217,7 @@ void addSidebar(PredicateBuilder &builder, const SidebarSelection &sidebar, cons
         // "Now" comes from the caller's clock, not SQLite's, so that a
         // departure date is judged against the same time as everything else.
         builder.add("EXISTS (SELECT 1 FROM person_addresses pa JOIN people p ON p.id = pa.person_id "
-                    "WHERE pa.address = LOWER(emails.from_email) AND p.entered_at IS NOT NULL "
+                    "WHERE pa.address = unicode_lower(emails.from_email) AND p.entered_at IS NOT NULL "
                     "AND (p.left_at IS NULL OR p.left_at > ?))",
                     {seconds(now)});
         break;

@@ -62,7 +62,7 @@ void EmailStore::bulkUpdateTodoStatusRows(const QStringList &ids, TodoStatus sta
     // Feedback first, so that it records the status before the change.
     run("INSERT INTO todo_feedback (todo_id, email_id, from_email, event, old_value, new_value, model_prediction, "
         "created_at) "
-        "SELECT t.id, t.email_id, LOWER(COALESCE(e.from_email, '')), ?, t.status, ?, t.model_json, ? "
+        "SELECT t.id, t.email_id, unicode_lower(COALESCE(e.from_email, '')), ?, t.status, ?, t.model_json, ? "
         "FROM todos t LEFT JOIN emails e ON e.item_id = t.email_id "
         "WHERE t.id IN (" + list + ") AND t.status IS NOT ?",
         Parameters{toRaw(event), toRaw(status), nowSeconds} + idValues + Parameters{toRaw(status)});

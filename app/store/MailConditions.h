@@ -9,7 +9,7 @@ namespace MailConditions {
 // search mail add this. NOT EXISTS rather than NOT IN, so that a NULL address
 // in blocked_senders cannot hide every message.
 inline constexpr char senderNotBlocked[] =
-    "NOT EXISTS (SELECT 1 FROM blocked_senders WHERE blocked_senders.address = LOWER(emails.from_email))";
+    "NOT EXISTS (SELECT 1 FROM blocked_senders WHERE blocked_senders.address = unicode_lower(emails.from_email))";
 
 // Received mail whose analysis is still pending, from a sender not blocked.
 inline const QByteArray analysisWaiting =

@@ -23,7 +23,7 @@ inline constexpr char rowSelectWithoutTags[] =
 // Keeps a task unless its stored anchor mail comes from a blocked sender.
 // A task without a stored mail is always kept.
 inline constexpr char sourceNotBlocked[] =
-    "NOT EXISTS (SELECT 1 FROM emails be JOIN blocked_senders bs ON bs.address = LOWER(be.from_email) "
+    "NOT EXISTS (SELECT 1 FROM emails be JOIN blocked_senders bs ON bs.address = unicode_lower(be.from_email) "
     "WHERE be.item_id = t.email_id)";
 
 // One per hidden tag, the tag bound: keeps a task unless its anchor mail

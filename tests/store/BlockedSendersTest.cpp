@@ -34,6 +34,22 @@ TEST_F(BlockedSendersTest, BlockingNormalisesTheAddressAndHidesMailOfAnyLetterCa
     EXPECT_EQ(store->mailboxScopeCounts(clock->now().addDays(-1)).visible, 1);
 }
 
+TEST_F(BlockedSendersTest, LettersBeyondAsciiMatchInAnyCase)
+{
+    insert({.id = "upper", .fromEmail = "ÄRGER@Example.org", .received = clock->now().addSecs(-60),
+            .aiStatus = "failed"});
+    insert({.id = "other", .fromEmail = "ärger@example.org.evil", .received = clock->now().addSecs(-120)});
+
+    store->blockSender(QStringLiteral("ärger@example.org"), QString());
+    EXPECT_EQ(searchAll(), QStringList{"other"});
+    EXPECT_EQ(store->mailboxScopeCounts(clock->now().addDays(-1)).visible, 1);
+
+    // Unblocking the other way round finds the same mail again.
+    store->unblockSender(QStringLiteral("ÄRGER@EXAMPLE.ORG"));
+    EXPECT_EQ(searchAll(), (QStringList{"upper", "other"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM emails WHERE item_id = 'upper' AND ai_status = 'pending'"), 1);
+}
+
 TEST_F(BlockedSendersTest, BlockingAgainKeepsTheFirstTimeAndTakesTheNewName)
 {
     const QDateTime first = clock->now();

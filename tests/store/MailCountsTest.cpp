@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using MailRows::local;
@@ -190,6 +192,32 @@ TEST_F(PeopleMailCountsTest, GroupCountsCountEachMemberMessageOnceAndSkipEmptyGr
     // The inbox takes in mail without a folder.
     EXPECT_EQ(store->personGroupMailCounts(QStringLiteral("inbox")),
               (QHash<QString, qint64>{{"students", 3}, {"alumni", 1}}));
+}
+
+TEST_F(PeopleMailCountsTest, MembersAddressesMatchSendersBeyondAsciiInAnyCase)
+{
+    Person erik;
+    erik.id = QStringLiteral("erik");
+    erik.name = QStringLiteral("Erik Ärger");
+    erik.enteredAt = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    erik.addresses = {QStringLiteral("ÄRGER@Lab.Example")};
+    store->addPerson(erik);
+    MailRows::run(*store, "INSERT INTO person_group_members (group_id, person_id) VALUES ('postdocs', 'erik')");
+    insert({.id = "e1", .fromEmail = "ÄRGER@lab.example"});
+    insert({.id = "e2", .fromEmail = "ärger@LAB.example"});
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM person_addresses WHERE address = 'ärger@lab.example'"), 1);
+    EXPECT_EQ(store->teamMailCount(), 6);
+    EXPECT_EQ(store->personGroupMailCounts().value(QStringLiteral("postdocs")), 3);
+    SearchFilters team(clock->now());
+    team.sidebar = SidebarSelection::team();
+    const QStringList found = MailRows::ids(store->search(team, 100));
+    EXPECT_TRUE(found.contains(QStringLiteral("e1")) && found.contains(QStringLiteral("e2"))) << found.join(u',').toStdString();
+    const QList<Person> everyone = store->people();
+    const auto record = std::find_if(everyone.cbegin(), everyone.cend(),
+                                     [&](const Person &person) { return person.id == erik.id; });
+    ASSERT_NE(record, everyone.cend());
+    EXPECT_EQ(record->emailCount, 2);
 }
 
 } // namespace
