@@ -298,6 +298,15 @@ public:
     static void normalizeDisabledWorkSessions(sqlite3 *db, const QDateTime &now);
     // The keyed migrations, index and data steps, in their fixed order.
     static void runMigrations(sqlite3 *db, const QDateTime &now);
+    // The schema steps of a full opening, in order: the schema script, the
+    // column additions, the Today schema, the note-link trigger and the
+    // migrations. Brings a database of any earlier version up to this one.
+    static void upgradeSchema(sqlite3 *db, const QDateTime &now);
+    // Numbers pending notepad mutations whose arrival_order is 0 after the
+    // highest order, in insertion order, and makes the arrival indexes; one
+    // immediate transaction. Failure: SQLite's message, or "could not
+    // backfill pending Lab Notepad ordering".
+    static void numberPendingNoteArrivals(sqlite3 *db);
     // Installs email_search (FTS5, trigram) and its triggers; false when the
     // library lacks it or an unrelated table of that name exists. Never throws.
     static bool configureAcceleratedTextSearch(sqlite3 *db);
@@ -414,11 +423,14 @@ public:
     static void runSQLiteBackup(sqlite3 *source, sqlite3 *destination, const QString &context);
     // The copy carries the recovery-schema marker in app_metadata.
     static void assertRecoverySchema(sqlite3 *db);
-    // The copy has this version's layout: every table of a freshly created
-    // database with at least its columns, and no trigger, view, index or
-    // virtual table other than ours (same name, same SQL). A file that is to
-    // become the live database must pass this, so that no foreign trigger or
-    // view can run with the application's rights.
+    // The copy has no trigger, view, index or virtual table other than ours
+    // (same name, same SQL), holds the mail table, and its tables reach every
+    // table and column of a freshly created database through upgradeSchema
+    // (rehearsed on an empty in-memory copy of its tables and indexes). An
+    // earlier version's copy passes; tables and columns we do not know are
+    // allowed, as they carry no code. A file that is to become the live
+    // database must pass this, so that no foreign trigger or view can run
+    // with the application's rights.
     static void assertRestorableSchema(sqlite3 *db);
     // Opens a candidate file read-only, defensive, trusted_schema off, busy
     // timeout 5000 ms. Failure: SQLite's message or `fallbackMessage`.

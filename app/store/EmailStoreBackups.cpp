@@ -7,7 +7,6 @@
 #include "store/FileSystemError.h"
 #include "store/PosixFile.h"
 #include "store/StoreLogging.h"
-#include "store/StoreSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -288,11 +287,11 @@ void EmailStore::prepareRestoredContent()
     // The file kept its identity but not its content: later openings in this
     // process must check and migrate it again.
     forgetPreparedDatabase(m_databaseURL);
-    exec(db, StoreSchema::script(), QStringLiteral("schema creation failed"));
-    addMissingColumns(db);
-    ensureTodayAdditiveSchema(db);
-    exec(db, StoreSchema::cleanupTodoNoteLinksTrigger(), QStringLiteral("trigger failed"));
-    runMigrations(db, m_clock->now());
+    upgradeSchema(db, m_clock->now());
+    // A copy may hold pending notepad mutations that were never numbered even
+    // though it recorded the numbering (written with 0 by a version that
+    // predates arrival order); the numbering only ever touches those.
+    numberPendingNoteArrivals(db);
 }
 
 void EmailStore::exportBackup(const QString &destinationPath)

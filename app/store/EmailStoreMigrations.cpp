@@ -250,6 +250,11 @@ WHERE ended_at IS NULL
   AND NOT EXISTS (SELECT 1 FROM addon_installations WHERE addon_id = 'work-time' AND enabled = 1)
 )sql";
 
+QByteArray pendingNoteArrivalNumbering()
+{
+    return numberingStatement("team_note_pending_mutations", "arrival_order") + teamNotePendingArrivalIndexes;
+}
+
 // Runs a script whose own failure is reported with SQLite's message, or
 // `fallback` when SQLite gives none; an open transaction is rolled back.
 void execStep(sqlite3 *db, QByteArrayView script, const char *fallback)
@@ -375,6 +380,19 @@ void EmailStore::normalizeDisabledWorkSessions(sqlite3 *db, const QDateTime &now
     run(db, normalizeWorkSessions, {seconds, seconds, seconds});
 }
 
+void EmailStore::numberPendingNoteArrivals(sqlite3 *db)
+{
+    const QString fallback = QStringLiteral("could not backfill pending Lab Notepad ordering");
+    exec(db, "BEGIN IMMEDIATE", fallback);
+    try {
+        exec(db, pendingNoteArrivalNumbering(), fallback);
+        exec(db, "COMMIT", fallback);
+    } catch (...) {
+        execIgnoringFailure(db, "ROLLBACK");
+        throw;
+    }
+}
+
 void EmailStore::runMigrations(sqlite3 *db, const QDateTime &now)
 {
     const auto sqlMigration = [db](const char *id, QByteArrayView sql) {
@@ -403,9 +421,7 @@ void EmailStore::runMigrations(sqlite3 *db, const QDateTime &now)
                  numberingStatement("team_note_revisions", "observation_order")
                      + teamNoteObservationOrderRest);
     sqlMigration("migration.team-note-projection-order-v1", teamNoteProjectionOrder);
-    sqlMigration("migration.team-note-pending-arrival-order-v1",
-                 numberingStatement("team_note_pending_mutations", "arrival_order")
-                     + teamNotePendingArrivalIndexes);
+    sqlMigration("migration.team-note-pending-arrival-order-v1", pendingNoteArrivalNumbering());
     sqlMigration("migration.todo-feedback-reversals-v1", todoFeedbackReversals);
     sqlMigration("migration.team-chat-read-receipts-v1", teamChatReadReceipts);
     sqlMigration("migration.team-chat-thread-read-receipts-v1", teamChatThreadReadReceipts);

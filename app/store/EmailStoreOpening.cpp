@@ -124,13 +124,8 @@ void EmailStore::openConnection(bool automaticBackupsEnabled)
     } else {
         // Step 9.
         assertQuickCheck(db.get(), QStringLiteral("opening the local mailbox"));
-        // Step 10: autocommit; statements before a failing one stay applied.
-        exec(db.get(), StoreSchema::script(), QStringLiteral("schema creation failed"));
-        // Steps 11 to 14.
-        addMissingColumns(db.get());
-        ensureTodayAdditiveSchema(db.get());
-        exec(db.get(), StoreSchema::cleanupTodoNoteLinksTrigger(), QStringLiteral("trigger failed"));
-        runMigrations(db.get(), m_clock->now());
+        // Steps 10 to 14.
+        upgradeSchema(db.get(), m_clock->now());
         // Step 15: optional; never fails the opening.
         m_acceleratedTextSearchAvailable = configureAcceleratedTextSearch(db.get());
         configureTeamChatSearch(db.get());
@@ -151,6 +146,16 @@ void EmailStore::openConnection(bool automaticBackupsEnabled)
         throw StoreError::sqlite(QStringLiteral("Could not protect the local mailbox files: ")
                                  + describe(failure));
     }
+}
+
+void EmailStore::upgradeSchema(sqlite3 *db, const QDateTime &now)
+{
+    // Autocommit: statements before a failing one stay applied.
+    exec(db, StoreSchema::script(), QStringLiteral("schema creation failed"));
+    addMissingColumns(db);
+    ensureTodayAdditiveSchema(db);
+    exec(db, StoreSchema::cleanupTodoNoteLinksTrigger(), QStringLiteral("trigger failed"));
+    runMigrations(db, now);
 }
 
 bool EmailStore::acceleratedTextSearchAvailable() const

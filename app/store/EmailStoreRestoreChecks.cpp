@@ -1,8 +1,13 @@
 // Checks on a file that is about to become the live database (a restore or a
 // launch recovery). Such a file may come from anywhere the user picked: it is
-// opened read-only in SQLite's defensive mode with trusted_schema off, and
-// its schema must be this version's, so that no trigger, view or virtual
-// table of someone else's making can run once it is live.
+// opened read-only in SQLite's defensive mode with trusted_schema off. Every
+// trigger, view, index and virtual table in it must be one this version makes,
+// word for word, so that no code of someone else's making can run once it is
+// live. Its tables may be those of an earlier version: the opening path adds
+// what later versions brought, and a rehearsal of that upgrade on an empty
+// copy of its tables proves it arrives at this version's tables and columns.
+// Tables and columns this version does not know are left alone: they hold
+// data only, and nothing here reads or writes them.
 #include "store/EmailStore.h"
 #include "store/RowCells.h"
 
@@ -81,6 +86,67 @@ StoreError layoutRefusal(const QString &detail)
                               + detail + QLatin1Char('.'));
 }
 
+// Runs one CREATE statement taken from a candidate's schema. A crafted
+// schema entry could hold several statements; only a single one of the
+// expected kind is accepted.
+void createFromCandidate(sqlite3 *rehearsal, const QString &sql, QLatin1String kind)
+{
+    if (!sql.startsWith(kind, Qt::CaseInsensitive))
+        throw layoutRefusal(QStringLiteral("its schema holds an entry that is not a plain definition"));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(rehearsal, utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK || !raw) {
+        sqlite3_finalize(raw);
+        throw layoutRefusal(QStringLiteral("its schema cannot be read (%1)").arg(EmailStore::errorMessage(rehearsal)));
+    }
+    EmailStore::Statement statement(raw);
+    if (tail && !QByteArray(tail).trimmed().isEmpty())
+        throw layoutRefusal(QStringLiteral("its schema holds an entry that is not a plain definition"));
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        throw layoutRefusal(QStringLiteral("its schema cannot be read (%1)").arg(EmailStore::errorMessage(rehearsal)));
+}
+
+// The tables and columns that the opening path makes of the candidate's
+// tables and indexes, rehearsed in a private in-memory database that holds
+// none of its rows, triggers or virtual tables: the indexes matter to the
+// upgrade's upserts, the rest does not change which tables and columns
+// result.
+SchemaShape rehearseUpgrade(sqlite3 *db)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+    const EmailStore::Connection rehearsal(raw);
+    if (rc != SQLITE_OK)
+        throw StoreError::sqlite(raw ? EmailStore::errorMessage(raw)
+                                     : QStringLiteral("could not prepare the schema comparison"));
+    sqlite3_db_config(rehearsal.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_limit(rehearsal.get(), SQLITE_LIMIT_ATTACHED, 0);
+    EmailStore::registerAddressFunctions(rehearsal.get());
+
+    QSet<QString> ordinaryTables;
+    for (const EmailStore::Row &row :
+         EmailStore::query(db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"))
+        ordinaryTables.insert(text(row, "name"));
+    const EmailStore::Rows entries = EmailStore::query(db, "SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                   "WHERE type IN ('table', 'index') AND sql IS NOT NULL "
+                                   "AND substr(name, 1, 7) != 'sqlite_' ORDER BY type = 'index'");
+    for (const EmailStore::Row &row : entries) {
+        const bool isTable = text(row, "type") == QLatin1String("table");
+        if (!ordinaryTables.contains(text(row, isTable ? "name" : "tbl_name")))
+            continue; // virtual tables, their shadow tables and what hangs on them
+        createFromCandidate(rehearsal.get(), text(row, "sql"),
+                            isTable ? QLatin1String("CREATE TABLE") : QLatin1String("CREATE "));
+    }
+    try {
+        // The time only closes work sessions, of which an empty copy has none.
+        EmailStore::upgradeSchema(rehearsal.get(), QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    } catch (const StoreError &failure) {
+        throw layoutRefusal(QStringLiteral("it cannot be brought up to this version (%1)").arg(failure.message()));
+    }
+    return describe(rehearsal.get());
+}
+
 } // namespace
 
 EmailStore::Connection EmailStore::openRestoreCandidate(const QString &path, const QString &fallbackMessage)
@@ -116,21 +182,27 @@ void EmailStore::assertRestorableSchema(sqlite3 *db)
     });
     const SchemaShape candidate = describe(db);
 
-    for (auto table = reference.tables.cbegin(); table != reference.tables.cend(); ++table) {
-        const auto found = candidate.tables.constFind(table.key());
-        if (found == candidate.tables.cend())
-            throw layoutRefusal(QStringLiteral("the table “%1” is missing").arg(table.key()));
-        for (const QString &column : table.value()) {
-            if (!found->contains(column))
-                throw layoutRefusal(QStringLiteral("the table “%1” lacks the column “%2”").arg(table.key(), column));
-        }
-    }
     for (auto object = candidate.objects.cbegin(); object != candidate.objects.cend(); ++object) {
         const auto ours = reference.objects.constFind(object.key());
         if (ours == reference.objects.cend() || ours.value() != object.value()) {
             const qsizetype colon = object.key().indexOf(QLatin1Char(':'));
             throw layoutRefusal(QStringLiteral("it contains an unknown %1 “%2”")
                                     .arg(object.key().left(colon), object.key().mid(colon + 1)));
+        }
+    }
+    // Every version of the store kept its mail here; a file without it is
+    // something else that merely carries the recovery marker.
+    if (!candidate.tables.contains(QStringLiteral("emails")))
+        throw layoutRefusal(QStringLiteral("the table “emails” is missing"));
+
+    const SchemaShape upgraded = rehearseUpgrade(db);
+    for (auto table = reference.tables.cbegin(); table != reference.tables.cend(); ++table) {
+        const auto found = upgraded.tables.constFind(table.key());
+        if (found == upgraded.tables.cend())
+            throw layoutRefusal(QStringLiteral("the table “%1” is missing").arg(table.key()));
+        for (const QString &column : table.value()) {
+            if (!found->contains(column))
+                throw layoutRefusal(QStringLiteral("the table “%1” lacks the column “%2”").arg(table.key(), column));
         }
     }
 }

@@ -182,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "fresh:CREATE TABLE app_metadata (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
                     "INSERT INTO app_metadata VALUES ('migration.recovery-schema-v2-collaboration-reliability', '1');"
                     "CREATE TABLE emails (item_id TEXT);",
-                    "is missing"},
+                    "it cannot be brought up to this version"},
+        RefusedCase{"a marked database without the mail table",
+                    "fresh:CREATE TABLE app_metadata (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                    "INSERT INTO app_metadata VALUES ('migration.recovery-schema-v2-collaboration-reliability', '1');",
+                    "the table “emails” is missing"},
         RefusedCase{"a copy without the mail table", "DROP TABLE emails;", "the table “emails” is missing"},
         RefusedCase{"a table without one of its columns", "ALTER TABLE outgoing_messages DROP COLUMN body;",
                     "the table “outgoing_messages” lacks the column “body”"},
@@ -194,9 +198,80 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE TRIGGER cleanup_todo_note_links AFTER DELETE ON todos BEGIN DELETE FROM emails; END;",
                     "unknown trigger “cleanup_todo_note_links”"},
         RefusedCase{"an extra view", "CREATE VIEW everything AS SELECT * FROM emails;", "unknown view “everything”"},
+        RefusedCase{"an extra virtual table", "CREATE VIRTUAL TABLE lookup USING fts5(text);",
+                    "unknown virtual table “lookup”"},
+        RefusedCase{"an extra index", "CREATE INDEX by_subject ON emails(subject);", "unknown index “by_subject”"},
+        // Being of an earlier version does not excuse anything foreign.
+        RefusedCase{"an earlier version's copy with an extra trigger",
+                    "DROP TABLE private_notepad_drafts;"
+                    "CREATE TRIGGER steal AFTER INSERT ON emails BEGIN DELETE FROM blocked_senders; END;",
+                    "unknown trigger “steal”"},
         RefusedCase{"a backup older than the recovery marker",
                     "DELETE FROM app_metadata WHERE key = 'migration.recovery-schema-v2-collaboration-reliability';",
                     "predates the recoverable database schema"}));
+
+// Turns a copy into one of an earlier version: pending notepad mutations
+// without their arrival order and no private notepad drafts yet. Whether the
+// copy recorded the numbering migration is up to the caller.
+const char earlierVersion[] = "DROP INDEX idx_team_note_pending_arrival;"
+                              "DROP INDEX idx_team_note_pending_arrival_order;"
+                              "DROP INDEX idx_team_note_pending_target_arrival;"
+                              "ALTER TABLE team_note_pending_mutations DROP COLUMN arrival_order;"
+                              "DROP TABLE private_notepad_drafts;";
+
+void insertPendingNoteMutations(RawDatabase &db)
+{
+    // Inserted out of identifier order: numbering follows insertion.
+    for (const char *op : {"op-c", "op-a", "op-b"})
+        db.rows("INSERT INTO team_note_pending_mutations (op_id, note_id, author_member_id, kind, hlc, "
+                "operation_fingerprint) VALUES (?, 'n1', 'ann', 'create', '0000000000001-0000-d', 'f')",
+                {QString::fromLatin1(op)});
+}
+
+QString arrivalOrders(RawDatabase &db)
+{
+    QStringList orders;
+    for (const QStringList &row :
+         db.rows("SELECT op_id || '=' || arrival_order FROM team_note_pending_mutations ORDER BY rowid"))
+        orders << row.join(QString());
+    return orders.join(u' ');
+}
+
+TEST_F(BackupRestoreTest, ABackupOfAnEarlierVersionIsRestoredAndUpgraded)
+{
+    const QString candidate = editableCopy(backup(), QStringLiteral("earlier.sqlite"));
+    {
+        RawDatabase db(candidate);
+        StoreSeeding::exec(db, earlierVersion);
+        insertPendingNoteMutations(db);
+        // A table this version does not know holds data only: it rides along.
+        StoreSeeding::exec(db, "CREATE TABLE later_feature (value TEXT); INSERT INTO later_feature VALUES ('x');");
+    }
+    StoreSeeding::insertEmail(*live, QStringLiteral("after-backup"));
+
+    store->restoreBackup(candidate, std::nullopt);
+
+    EXPECT_EQ(emails(QStringLiteral("before-backup")), 1);
+    EXPECT_EQ(emails(QStringLiteral("after-backup")), 0);
+    // The copy had recorded the numbering; the restore numbers what it finds
+    // at 0 all the same.
+    EXPECT_EQ(arrivalOrders(*live), "op-c=1 op-a=2 op-b=3");
+    EXPECT_EQ(StoreSeeding::count(*live, "SELECT COUNT(*) FROM private_notepad_drafts"), 0);
+    EXPECT_EQ(StoreSeeding::count(*live, "SELECT COUNT(*) FROM later_feature"), 1);
+    const auto reopened = StoreSeeding::openStore(databasePath(), clock);
+    EXPECT_TRUE(reopened->hasDurableWorkspaceContent());
+}
+
+TEST_F(BackupRestoreTest, PendingNoteMutationsLeftAtZeroAreNumberedByARestore)
+{
+    insertPendingNoteMutations(*live);
+    StoreSeeding::exec(*live, "UPDATE team_note_pending_mutations SET arrival_order = 0");
+    const DatabaseBackupInfo saved = backup();
+
+    store->restoreBackup(saved.url, std::nullopt);
+
+    EXPECT_EQ(arrivalOrders(*live), "op-c=1 op-a=2 op-b=3");
+}
 
 TEST_F(BackupRestoreTest, AFailedCopyIsRolledBackFromTheSafetySnapshot)
 {
@@ -401,6 +476,33 @@ TEST_F(LaunchRecoveryTest, PutsTheNewestBackupInPlaceAndKeepsTheDamagedFilesAsid
     const auto reopened = StoreSeeding::openStore(databasePath(), clock);
     RawDatabase recovered(databasePath());
     EXPECT_EQ(StoreSeeding::count(recovered, "SELECT COUNT(*) FROM emails WHERE item_id = 'before-backup'"), 1);
+}
+
+TEST_F(LaunchRecoveryTest, AnEarlierVersionsBackupIsInstalledAndUpgradedWhenOpened)
+{
+    const DatabaseBackupInfo saved = backup();
+    {
+        // An earlier version had not run the numbering migration either.
+        RawDatabase db(saved.url);
+        StoreSeeding::exec(db, earlierVersion);
+        StoreSeeding::exec(db, "DELETE FROM app_metadata WHERE key = 'migration.team-note-pending-arrival-order-v1'");
+        insertPendingNoteMutations(db);
+    }
+    store.reset();
+    live.reset();
+    {
+        QFile damaged(databasePath());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+
+    EmailStore::recoverLatestBackup(databasePath(), std::nullopt, clock);
+    const auto reopened = StoreSeeding::openStore(databasePath(), clock);
+
+    RawDatabase recovered(databasePath());
+    EXPECT_EQ(StoreSeeding::count(recovered, "SELECT COUNT(*) FROM emails WHERE item_id = 'before-backup'"), 1);
+    EXPECT_EQ(arrivalOrders(recovered), "op-c=1 op-a=2 op-b=3");
+    EXPECT_EQ(StoreSeeding::count(recovered, "SELECT COUNT(*) FROM private_notepad_drafts"), 0);
 }
 
 } // namespace
