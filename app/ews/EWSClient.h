@@ -12,8 +12,9 @@
 class HttpTransport;
 
 // The Exchange Web Services client of one configuration. Each client owns its
-// own network session (30 s per request, 180 s in all, no cookies, no stored
-// credentials) and is dropped, after invalidate(), when a setting changes.
+// own network transport, whose kept-alive connections carry its requests (30 s
+// at most without a byte, 180 s in all, no cookies, no stored credentials), and
+// is dropped, after invalidate(), when a setting changes.
 //
 // The operations block on the network: call them on a worker thread.
 class EWSClient : public UnavailableMailOperations

@@ -4,9 +4,13 @@
 #include "ews/ServerCertificatePins.h"
 #include "platform/Cancellation.h"
 #include "platform/HttpTransport.h"
+#include "state/MailConnectionTest.h"
 
+#include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +264,55 @@ TEST_F(EWSClientTest, OnlySha256FingerprintsCanBeConfirmed)
         << "kept across launches";
     store->remove(QStringLiteral("a"), QStringLiteral("h:443"));
     EXPECT_FALSE(store->fingerprint(QStringLiteral("a"), QStringLiteral("h:443")).has_value());
+}
+
+TEST_F(EWSClientTest, AutomaticSignInOverTheNetworkAnswersNtlmOnceOnAConfirmedConnection)
+{
+    const TestCertificate certificate = TestCertificate::generate();
+    LoopbackHttpServer exchange(certificate);
+    exchange.requireAuthentication(LoopbackHttpServer::Authentication::ntlm);
+    exchange.setScript(ReplyScript().onSoapAction("GetFolder", ScriptedReply::text(200, kInboxAnswer, "text/xml")));
+
+    EWSClient::Configuration config = configuration(QStringLiteral("Automatic"));
+    config.endpoint = QUrl(QString::fromLatin1(exchange.url("/EWS/Exchange.asmx")));
+    config.acceptSelfSignedCertificates = true;
+    std::shared_ptr<ServerCertificatePins> confirmed = pins();
+    ASSERT_TRUE(confirmed->pin(QStringLiteral("account-1"), ServerCertificatePins::serverKey(config.endpoint),
+                               certificate.sha256Fingerprint()));
+
+    EWSClient client(config, confirmed);
+    EXPECT_EQ(client.fetchInboxInfo().totalCount, 1204);
+    EXPECT_EQ(client.fetchFolderInfo(QStringLiteral("folder-7")).unreadCount, 17);
+    EXPECT_EQ(exchange.ntlmNegotiations(), 1);
+    EXPECT_EQ(exchange.tlsHandshakeCount(), 1);
+    EXPECT_EQ(exchange.requests().last().soapAction(), QByteArray("GetFolder"));
+}
+
+TEST_F(EWSClientTest, AServerRefusingEveryChallengeGetsFewRequestsAndAnAuthenticationFailure)
+{
+    // Offering Basic and a bare NTLM challenge to every request, the opening
+    // NTLM message included.
+    LoopbackHttpServer refusing;
+    ScriptedReply refusal = ScriptedReply::text(401, "Unauthorized");
+    refusal.withHeader("WWW-Authenticate", "Basic realm=\"mail.example.org\"").withHeader("WWW-Authenticate", "NTLM");
+    refusing.answerAlways(refusal);
+
+    EWSClient::Configuration config = configuration(QStringLiteral("Automatic"));
+    config.endpoint = QUrl(QString::fromLatin1(refusing.url("/EWS/Exchange.asmx")));
+    EWSClient client(config, pins());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        client.fetchInboxInfo();
+        ADD_FAILURE() << "the server refuses every sign-in";
+    } catch (const EWSError &error) {
+        EXPECT_EQ(error.kind(), EWSError::Kind::httpError);
+        EXPECT_EQ(error.statusCode(), 401);
+        EXPECT_TRUE(MailConnectionTest::describe(std::current_exception()).startsWith(u"Authentication failed"));
+        EXPECT_TRUE(MailConnectionTest::isAuthenticationFailure(std::current_exception()));
+    }
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    EXPECT_LE(refusing.requests().size(), 4);
 }
 
 TEST_F(EWSClientTest, AnInvalidatedClientSendsNothingMore)
