@@ -15,7 +15,7 @@ constexpr std::chrono::milliseconds kHttpCancellationPoll{5};
 
 void stopExchangeOnNetworkThread(const std::shared_ptr<HttpExchangeChannel> &channel, HttpExchange::StopReason reason)
 {
-    QMetaObject::invokeMethod(HttpNetworkThread::context(), [channel, reason] {
+    HttpNetworkThread::post([channel, reason] {
         if (channel->exchange)
             channel->exchange->stop(reason);
     });
@@ -24,15 +24,17 @@ void stopExchangeOnNetworkThread(const std::shared_ptr<HttpExchangeChannel> &cha
 } // namespace
 
 NetworkHttpTransport::NetworkHttpTransport()
-    : m_session(new HttpSession)
 {
-    m_session->moveToThread(HttpNetworkThread::thread());
+    auto *session = new HttpSession;
+    session->moveToThread(HttpNetworkThread::thread());
+    m_session = session;
+    HttpNetworkThread::adopt(session);
 }
 
 NetworkHttpTransport::~NetworkHttpTransport()
 {
-    HttpSession *session = m_session;
-    QMetaObject::invokeMethod(session, [session] { delete session; });
+    // Gone already when the network thread stopped first.
+    HttpNetworkThread::post([session = m_session] { delete session.data(); });
 }
 
 HttpResponse NetworkHttpTransport::send(const HttpRequest &request, const CancellationToken *cancel)
@@ -56,7 +58,18 @@ HttpResponse NetworkHttpTransport::exchange(const HttpRequest &request, const Ht
         throw HttpTransportError(HttpTransportError::Kind::cancelled, host);
 
     auto channel = std::make_shared<HttpExchangeChannel>();
-    QMetaObject::invokeMethod(m_session, [session = m_session, request, channel] { session->start(request, channel); });
+    const bool handedOver = HttpNetworkThread::post([session = m_session, request, channel] {
+        if (session) {
+            session->start(request, channel);
+        } else {
+            HttpExchangeChannel::Event end;
+            end.type = HttpExchangeChannel::Event::Type::finished;
+            end.failure = HttpTransportError::Kind::connection;
+            channel->push(std::move(end));
+        }
+    });
+    if (!handedOver)
+        throw HttpTransportError(HttpTransportError::Kind::connection, host);
 
     HttpResponse response;
     std::exception_ptr handlerFailure;

@@ -2,6 +2,8 @@
 
 #include "platform/HttpTransport.h"
 
+#include <QPointer>
+
 class HttpSession;
 
 // The transport over the network. Its session (a QNetworkAccessManager with
@@ -22,5 +24,6 @@ public:
                           const CancellationToken *cancel = nullptr) override;
 
 private:
-    HttpSession *m_session;
+    // Lives on the network thread; null once the thread stopped.
+    QPointer<HttpSession> m_session;
 };
