@@ -2,9 +2,11 @@
 
 // A state for the chrome's widget and title tests: temporary settings
 // suites, a clock that stands still at Monday 2 March 2026, 09:00 UTC, and
-// British English number and date formats in UTC.
+// British English number and date formats in UTC. No operation or view of
+// the subsystems this build lacks is installed unless a test installs it.
 
 #include "FakeClock.h"
+#include "shell/core/ShellCommands.h"
 #include "StateSuitesTest.h"
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@ protected:
     void SetUp() override
     {
         StateSuitesTest::SetUp();
+        ShellCommands::pendingOperations() = {};
         setenv("TZ", "UTC", 1);
         tzset();
         m_previousLocale = QLocale();
@@ -27,6 +30,7 @@ protected:
     void TearDown() override
     {
         QLocale::setDefault(m_previousLocale);
+        ShellCommands::pendingOperations() = {};
         StateSuitesTest::TearDown();
     }
 

@@ -1,5 +1,7 @@
 #include "ChromeStateTest.h"
 
+#include "shell/core/ShellSearch.h"
+
 #include "shell/views/ContentColumn.h"
 #include "shell/views/NativeShellView.h"
 #include "shell/views/SpaceToolbarActions.h"
@@ -103,7 +105,9 @@ class NativeShellSearchTest : public NativeShellViewTest, public ::testing::With
 TEST_P(NativeShellSearchTest, PromptAndReturn)
 {
     const SearchCase &row = GetParam();
+    ShellCommands::pendingOperations().globalSearchOverlay = true;
     build();
+    state->navigation().launchPhase.set(LaunchPhase::ready);
     state->navigation().mode.set(row.mode);
     settle();
     ASSERT_FALSE(shell->searchField()->isHidden());
@@ -164,7 +168,9 @@ TEST_F(NativeShellViewTest, FilteringSpacesEditTheirOwnQuery)
 
 TEST_F(NativeShellViewTest, WindowQueryIsKeptAcrossSpacesAndClearedBySubmit)
 {
+    ShellCommands::pendingOperations().globalSearchOverlay = true;
     build();
+    state->navigation().launchPhase.set(LaunchPhase::ready);
     state->navigation().mode.set(AppMode::today);
     settle();
     QTest::keyClicks(shell->searchField(), QStringLiteral("  "));
@@ -178,6 +184,66 @@ TEST_F(NativeShellViewTest, WindowQueryIsKeptAcrossSpacesAndClearedBySubmit)
     EXPECT_TRUE(state->navigation().showGlobalSearch());
     EXPECT_FALSE(state->navigation().globalSearchSeed().has_value());
     EXPECT_EQ(shell->searchField()->text(), QString());
+}
+
+TEST_F(NativeShellViewTest, WithoutGlobalSearchOnlyTheFilteringSpacesTakeText)
+{
+    build();
+    state->navigation().launchPhase.set(LaunchPhase::ready);
+    state->navigation().mode.set(AppMode::today);
+    settle();
+    QLineEdit *field = shell->searchField();
+    EXPECT_FALSE(field->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("grant"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(state->navigation().showGlobalSearch());
+
+    // Return does nothing either when the text is already there.
+    QString windowQuery = QStringLiteral("grant");
+    EXPECT_FALSE(ShellSearch::submit(*state, windowQuery));
+    EXPECT_EQ(windowQuery, QStringLiteral("grant")) << "the text stays";
+    EXPECT_FALSE(state->navigation().showGlobalSearch());
+
+    state->navigation().mode.set(AppMode::mail);
+    settle();
+    EXPECT_TRUE(field->isEnabled()) << "mail filters in place";
+
+    ShellCommands::pendingOperations().globalSearchOverlay = true;
+    state->navigation().mode.set(AppMode::today);
+    settle();
+    EXPECT_TRUE(field->isEnabled());
+    typeAndSubmit(QStringLiteral("grant"));
+    EXPECT_TRUE(state->navigation().showGlobalSearch());
+    EXPECT_EQ(state->navigation().globalSearchSeed(), QStringLiteral("grant"));
+}
+
+TEST_F(NativeShellViewTest, TheSyncButtonFollowsTheSyncOperationAndTheAccount)
+{
+    int syncs = 0;
+    build();
+    AccountConnectionState &connection = state->accountConnection();
+    connection.serverURL.restore(QStringLiteral("https://mail.example.org/EWS/Exchange.asmx"));
+    connection.username.restore(QStringLiteral("ada@example.org"));
+    connection.password.set(QStringLiteral("secret"));
+    settle();
+    EXPECT_FALSE(shell->syncButton()->isEnabled()) << "no synchronisation pass installed";
+    EXPECT_EQ(shell->syncButton()->toolTip(),
+              QStringLiteral("Mail synchronisation is not available in this version yet."));
+
+    ShellCommands::pendingOperations().syncNow = [&syncs](AppState &) { ++syncs; };
+    state->mailSyncStatus().isSyncing.set(true);
+    settle();
+    EXPECT_FALSE(shell->syncButton()->isEnabled()) << "already syncing";
+    state->mailSyncStatus().isSyncing.set(false);
+    settle();
+    ASSERT_TRUE(shell->syncButton()->isEnabled()) << "no import needed, unlike the menu item";
+    EXPECT_EQ(shell->syncButton()->toolTip(), QStringLiteral("Sync now (Ctrl+R)"));
+    shell->syncButton()->click();
+    EXPECT_EQ(syncs, 1);
+
+    connection.password.set(QString());
+    settle();
+    EXPECT_FALSE(shell->syncButton()->isEnabled()) << "not configured";
 }
 
 TEST_F(NativeShellViewTest, AssistantToggleWritesTheSettingAndFollowsTheSpace)

@@ -196,6 +196,7 @@ TEST_F(SpaceToolbarActionsTest, PickersWriteTheirSettings)
 
 TEST_F(SpaceToolbarActionsTest, NewMailOpensComposerOrExplainsRestore)
 {
+    ShellCommands::pendingOperations().newMessageComposer = true;
     show(AppMode::mail);
     // Not configured, not a demo: disabled.
     EXPECT_FALSE(trailing->control(QStringLiteral("newMail"))->isEnabled());
@@ -232,8 +233,15 @@ protected:
     }
 };
 
-TEST_F(SpaceToolbarDemoTest, NewMailWorksWithoutConfiguration)
+TEST_F(SpaceToolbarDemoTest, NewMailWorksWithoutConfigurationOnceThereIsAComposer)
 {
+    show(AppMode::mail);
+    QToolButton *newMail = trailing->control(QStringLiteral("newMail"));
+    EXPECT_FALSE(newMail->isEnabled()) << "no composer would open";
+    newMail->defaultAction()->trigger();
+    EXPECT_FALSE(state->mailView().newMessageComposeRequest().has_value());
+
+    ShellCommands::pendingOperations().newMessageComposer = true;
     show(AppMode::mail);
     EXPECT_TRUE(trailing->control(QStringLiteral("newMail"))->isEnabled());
 }

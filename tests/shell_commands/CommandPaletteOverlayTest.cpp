@@ -158,6 +158,26 @@ TEST_F(CommandPaletteOverlayTest, AVanishedRowLeavesNoHighlightUntilAnArrowComes
     EXPECT_TRUE(state->navigation().showGlobalSearch.get());
 }
 
+TEST_F(CommandPaletteOverlayTest, WithoutTheirViewsSearchNotebookAndNewMailAreNotOffered)
+{
+    state->navigation().showCommandPalette.set(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ShellCommands::pendingOperations() = {};
+    state->addons().enabledAddonIDs.set({QStringLiteral("notepad")});
+    open();
+    EXPECT_EQ(field()->placeholderText(), QStringLiteral("Type a command\u2026"));
+
+    QTest::keyClicks(field(), QStringLiteral("mail"));
+    EXPECT_EQ(shownIDs(), QStringList{"mode-mail"}) << "no hand-off row either";
+    field()->clear();
+    QTest::keyClicks(field(), QStringLiteral("notebook"));
+    EXPECT_EQ(shownIDs(), QStringList());
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_TRUE(state->navigation().showCommandPalette.get()) << "nothing to run";
+    EXPECT_FALSE(state->navigation().showGlobalSearch.get());
+    EXPECT_FALSE(state->navigation().showNotebookCapture.get());
+}
+
 } // namespace
 
 namespace {

@@ -216,9 +216,11 @@ TEST_F(CommandPaletteResultsTest, EntriesWhoseOperationIsMissingAreNotOffered)
     ShellCommands::pendingOperations() = {};
     enableAddons(*state, {QStringLiteral("notepad"), QStringLiteral("work-time")});
     const QStringList ids = idsOf(CommandPaletteCatalog::commands(*state));
-    for (const char *absent : {"sync", "recap", "log-work", "stop-work", "make-task"})
+    for (const char *absent : {"sync", "recap", "log-work", "stop-work", "make-task", "search", "notebook-capture",
+                               "new-mail"})
         EXPECT_FALSE(ids.contains(QString::fromUtf8(absent))) << absent;
-    EXPECT_TRUE(ids.contains(QStringLiteral("notebook-capture")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("new-task")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("settings")));
 }
 
 TEST_F(CommandPaletteResultsTest, RunningRecordsClosesThenActs)

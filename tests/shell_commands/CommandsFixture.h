@@ -27,7 +27,8 @@ protected:
         StateSuitesTest::TearDown();
     }
 
-    // Installs every pending operation; each call is written to `calls`.
+    // Installs every pending operation, each call written to `calls`, and
+    // marks every pending view as present.
     void installRecordingOperations()
     {
         ShellCommands::PendingOperations &operations = ShellCommands::pendingOperations();
@@ -46,6 +47,9 @@ protected:
                                                           : QStringLiteral("capture ask"));
         };
         operations.openWeeklyRecap = [this](AppState &, const QDateTime &) { calls.append(QStringLiteral("recap")); };
+        operations.globalSearchOverlay = true;
+        operations.notebookCaptureOverlay = true;
+        operations.newMessageComposer = true;
     }
 
     static void makeReady(AppState &state) { state.navigation().launchPhase.set(LaunchPhase::ready); }

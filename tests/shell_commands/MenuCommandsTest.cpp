@@ -295,9 +295,27 @@ TEST_F(MenuCommandsTest, CommandsWithoutTheirOperationStayDisabled)
     for (QAction *action : {item(BindableAction::syncNow), item(BindableAction::previousEmail),
                             item(BindableAction::nextEmail), item(BindableAction::makeTaskFromEmail),
                             item(BindableAction::logWork), item("quickCaptureLog"), item("quickCaptureAsk"),
-                            item("stopWork"), item("weeklyRecap")})
+                            item("stopWork"), item("weeklyRecap"), item(BindableAction::searchEverything),
+                            item(BindableAction::addToNotebook), item("newItem")})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-    EXPECT_TRUE(item(BindableAction::addToNotebook)->isEnabled());
+    EXPECT_EQ(item("newItem")->text(), QStringLiteral("New Mail"));
+
+    // Their keys do not raise a request that nothing would answer.
+    QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(state().navigation().showGlobalSearch.get());
+    EXPECT_FALSE(state().navigation().showNotebookCapture.get());
+    EXPECT_EQ(state().mailView().newMessageComposeRequest.get(), std::nullopt);
+
+    // Each is enabled by the view that answers it.
+    ShellCommands::pendingOperations().globalSearchOverlay = true;
+    ShellCommands::pendingOperations().notebookCaptureOverlay = true;
+    ShellCommands::pendingOperations().newMessageComposer = true;
+    menus->refresh();
+    for (QAction *action : {item(BindableAction::searchEverything), item(BindableAction::addToNotebook),
+                            item("newItem")})
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
 }
 
 TEST_F(MenuCommandsTest, EnabledRulesFollowTheirValues)

@@ -65,27 +65,32 @@ QList<PaletteEntry> commands(AppState &state)
 
     entries.append(entry("new-task", "New Task", nullptr, "plus.circle", fixedText(QStringLiteral("n"), KeyBinding::kCommand),
                          "add todo create", [s] { ShellCommands::newTask(*s); }));
-    entries.append(entry("new-mail", "New Mail\u2026", "Compose a standalone message", "square.and.pencil", std::nullopt,
-                         "compose write email message", [s] {
-                             ShellCommands::showSpace(*s, AppMode::mail);
-                             ShellCommands::newMail(*s);
-                         }));
+    const ShellCommands::PendingOperations &pending = ShellCommands::pendingOperations();
+    if (pending.newMessageComposer) {
+        entries.append(entry("new-mail", "New Mail\u2026", "Compose a standalone message", "square.and.pencil",
+                             std::nullopt, "compose write email message", [s] {
+                                 ShellCommands::showSpace(*s, AppMode::mail);
+                                 ShellCommands::newMail(*s);
+                             }));
+    }
     const bool notepad = ShellCommands::addonEnabled(state, ShellCommands::notepadAddonID);
-    if (notepad) {
+    if (notepad && pending.notebookCaptureOverlay) {
         entries.append(entry("notebook-capture", "Add to Notebook", "Append a bullet to today", "note.text.badge.plus",
                              bindingText(state, BindableAction::addToNotebook), "note capture quick jot",
-                             [s] { s->navigation().showNotebookCapture.set(true); }));
+                             [s] { ShellCommands::addToNotebook(*s); }));
     }
-    entries.append(entry("search", "Search Everything\u2026", nullptr, "magnifyingglass",
-                         bindingText(state, BindableAction::searchEverything), "find filter mail tasks calendar",
-                         [s] { ShellCommands::openGlobalSearch(*s, std::nullopt); }));
-    if (notepad && ShellCommands::pendingOperations().presentQuickCapture) {
+    if (pending.globalSearchOverlay) {
+        entries.append(entry("search", "Search Everything\u2026", nullptr, "magnifyingglass",
+                             bindingText(state, BindableAction::searchEverything), "find filter mail tasks calendar",
+                             [s] { ShellCommands::openGlobalSearch(*s, std::nullopt); }));
+    }
+    if (notepad && pending.presentQuickCapture) {
         entries.append(entry("log-work", "Log What You're Working On\u2026", "A stamped bullet in today's notebook",
                              "pencil.line", bindingText(state, BindableAction::logWork),
                              "journal work note capture task",
                              [s] { ShellCommands::presentQuickCapture(*s, GlobalHotKeys::Kind::log); }));
     }
-    if (ShellCommands::pendingOperations().syncNow) {
+    if (pending.syncNow) {
         entries.append(entry("sync", "Sync Now", nullptr, "arrow.clockwise", bindingText(state, BindableAction::syncNow),
                              "refresh fetch update", [s] { ShellCommands::syncNow(*s); }));
     }
@@ -94,7 +99,7 @@ QList<PaletteEntry> commands(AppState &state)
                                    [s] { ShellCommands::toggleAssistant(*s); });
     assistant.title = ShellCommands::assistantToggleTitle(state);
     entries.append(assistant);
-    if (ShellCommands::pendingOperations().openWeeklyRecap) {
+    if (pending.openWeeklyRecap) {
         entries.append(entry("recap", "Weekly Recap", nullptr, "chart.bar", std::nullopt, "stats numbers week summary",
                              [s] { ShellCommands::openWeeklyRecap(*s); }));
     }
@@ -106,7 +111,7 @@ QList<PaletteEntry> commands(AppState &state)
                          [s] { s->navigation().showShortcutHelp.set(true); }));
 
     if (ShellCommands::addonEnabled(state, ShellCommands::workTimeAddonID)
-        && ShellCommands::pendingOperations().stopWorkClockForToday) {
+        && pending.stopWorkClockForToday) {
         entries.append(entry("stop-work", "Stop Work for Today", "Finish today's Work Time session", "stop.circle",
                              fixedText(QStringLiteral("s"), KeyBinding::kCommand | KeyBinding::kControl),
                              "clock end day leave finish", [s] { ShellCommands::stopWorkForToday(*s); }));

@@ -103,7 +103,8 @@ QList<PaletteEntry> results(const QList<PaletteEntry> &catalogue, const QString 
     rows.reserve(scored.size() + 1);
     for (const Scored &item : scored)
         rows.append(item.entry);
-    rows.append(makeHandoff(trimmedQuery(query)));
+    if (makeHandoff)
+        rows.append(makeHandoff(trimmedQuery(query)));
     return rows;
 }
 

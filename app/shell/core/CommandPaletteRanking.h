@@ -28,7 +28,7 @@ std::optional<int> matchScore(const PaletteEntry &entry, const QString &needle);
 // recent order, then the rest in catalogue order. Otherwise the matching
 // entries by tier plus a recency bonus (5 for the most recent … 1), highest
 // first, ties in catalogue order, then the search hand-off row made by
-// `makeHandoff` from the trimmed query as typed.
+// `makeHandoff` from the trimmed query as typed (none when it is empty).
 QList<PaletteEntry> results(const QList<PaletteEntry> &catalogue, const QString &query, const QStringList &recents,
                             const std::function<PaletteEntry(const QString &trimmedQuery)> &makeHandoff);
 

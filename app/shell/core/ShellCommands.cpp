@@ -65,6 +65,27 @@ bool canOpenWeeklyRecap(AppState &state)
     return pendingOperations().openWeeklyRecap && isReady(state);
 }
 
+bool canSyncFromToolbar(AppState &state)
+{
+    return pendingOperations().syncNow && state.accountConnection().isConfigured()
+        && !state.mailSyncStatus().isSyncing.get();
+}
+
+bool canOpenGlobalSearch(AppState &state)
+{
+    return pendingOperations().globalSearchOverlay && isReady(state);
+}
+
+bool canAddToNotebook(AppState &state)
+{
+    return pendingOperations().notebookCaptureOverlay && isReady(state);
+}
+
+bool canComposeNewMail(AppState &state)
+{
+    return pendingOperations().newMessageComposer && (state.accountConnection().isConfigured() || state.isDemo());
+}
+
 std::optional<QString> selectedEmailSubject(AppState &state)
 {
     MailViewState &mail = state.mailView();
@@ -107,6 +128,8 @@ void newTask(AppState &state)
 
 void newMail(AppState &state)
 {
+    if (!pendingOperations().newMessageComposer)
+        return;
     if (isRestoringLocalBackup(state)) {
         state.accountConnection().status.set(ConnectionStatus::failed(
             OutgoingMailError(OutgoingMailError::Kind::restoreInProgress).localizedDescription()));
@@ -124,7 +147,14 @@ void toggleAssistant(AppState &state)
 
 void openGlobalSearch(AppState &state, const std::optional<QString> &seed)
 {
-    state.navigation().openGlobalSearch(seed);
+    if (pendingOperations().globalSearchOverlay)
+        state.navigation().openGlobalSearch(seed);
+}
+
+void addToNotebook(AppState &state)
+{
+    if (pendingOperations().notebookCaptureOverlay)
+        state.navigation().showNotebookCapture.set(true);
 }
 
 void syncNow(AppState &state)

@@ -34,6 +34,13 @@ struct PendingOperations
     std::function<void(AppState &, const QDateTime &now)> stopWorkClockForToday;
     std::function<void(AppState &, GlobalHotKeys::Kind kind)> presentQuickCapture;
     std::function<void(AppState &, const QDateTime &now)> openWeeklyRecap;
+
+    // Views that answer a request flag of the state rather than operations:
+    // set by the view once it presents that request. Until then raising the
+    // request would show nothing, so the commands that raise it are disabled.
+    bool globalSearchOverlay = false;
+    bool notebookCaptureOverlay = false;
+    bool newMessageComposer = false;
 };
 
 // Process-wide: the operations act on the account state they are given.
@@ -53,6 +60,16 @@ bool canMakeTaskFromSelectedEmail(AppState &state);
 bool canStopWorkForToday(AppState &state);
 bool canPresentQuickCapture(AppState &state);
 bool canOpenWeeklyRecap(AppState &state);
+// The toolbar's rule for its Sync button: a configured account that is not
+// syncing (the menu item also waits for the first import).
+bool canSyncFromToolbar(AppState &state);
+// Search Everything, from the menu, the palette or the toolbar field.
+bool canOpenGlobalSearch(AppState &state);
+// Add to Notebook (the notepad add-on decides whether the command is shown).
+bool canAddToNotebook(AppState &state);
+// New Mail from the menu or the toolbar: a composer to open, and a configured
+// account or the demo account to write from.
+bool canComposeNewMail(AppState &state);
 // The subject of the message selected in the mail list; none without one.
 std::optional<QString> selectedEmailSubject(AppState &state);
 // "Hide Assistant Sidebar" or "Show Assistant Sidebar".
@@ -68,10 +85,13 @@ void openAddon(AppState &state, const QString &id);
 // for the focus.
 void newTask(AppState &state);
 // Asks for an empty new message; during a local backup restore shows why it
-// cannot instead.
+// cannot instead. Nothing without a composer.
 void newMail(AppState &state);
 void toggleAssistant(AppState &state);
+// Nothing without the global search overlay.
 void openGlobalSearch(AppState &state, const std::optional<QString> &seed);
+// Opens the notebook capture; nothing without its overlay.
+void addToNotebook(AppState &state);
 // The pending operations: each does nothing while its operation is unset.
 void syncNow(AppState &state);
 void selectAdjacentEmail(AppState &state, int offset);

@@ -1,6 +1,7 @@
 #include "shell/core/ShellSearch.h"
 
 #include "domain/Localized.h"
+#include "shell/core/ShellCommands.h"
 #include "state/AppState.h"
 
 #include <optional>
@@ -33,6 +34,11 @@ bool isShown(AppState &state)
     if (state.navigation().showSettings())
         return false;
     return !(state.navigation().mode() == AppMode::teamChat && state.teamChatView().teamChatActivityOpen());
+}
+
+bool isEnabled(AppState &state)
+{
+    return filtersInPlace(state.navigation().mode()) || ShellCommands::canOpenGlobalSearch(state);
 }
 
 QString text(AppState &state, const QString &windowQuery)
@@ -77,11 +83,11 @@ void setText(AppState &state, QString &windowQuery, const QString &typed)
 
 bool submit(AppState &state, QString &windowQuery)
 {
-    if (filtersInPlace(state.navigation().mode()))
+    if (filtersInPlace(state.navigation().mode()) || !ShellCommands::canOpenGlobalSearch(state))
         return false;
     const QString trimmed = windowQuery.trimmed();
     windowQuery.clear();
-    state.navigation().openGlobalSearch(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+    ShellCommands::openGlobalSearch(state, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/core/SpaceToolbarCommands.h"
 
+#include "shell/core/ShellCommands.h"
 #include "state/AppState.h"
 
 namespace SpaceToolbarCommands {
@@ -36,7 +37,7 @@ bool offersShowDoneCards(AppState &state)
 
 bool newMailEnabled(AppState &state)
 {
-    return state.accountConnection().isConfigured() || state.isDemo();
+    return ShellCommands::canComposeNewMail(state);
 }
 
 QString timeLabel(const QDateTime &moment)

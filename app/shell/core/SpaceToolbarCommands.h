@@ -25,7 +25,8 @@ bool hasTaskFilter(AppState &state);
 // the suggestions.
 bool offersShowDoneCards(AppState &state);
 
-// New Mail works for a configured account and in demo mode.
+// New Mail works for a configured account and in demo mode, once there is a
+// composer to open.
 bool newMailEnabled(AppState &state);
 
 // The hour and minute of a moment in local time, "HH:mm" in 24-hour form.

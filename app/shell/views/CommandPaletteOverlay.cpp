@@ -10,6 +10,7 @@
 #include "shell/core/CommandPaletteCatalog.h"
 #include "shell/core/CommandPaletteRanking.h"
 #include "shell/core/CommandPaletteRecents.h"
+#include "shell/core/ShellCommands.h"
 #include "state/AppState.h"
 
 #include <QAbstractButton>
@@ -159,7 +160,10 @@ CommandPaletteOverlay::CommandPaletteOverlay(AppState &state, QWidget *parent)
     m_field = new QLineEdit(inputRow);
     m_field->setObjectName(QStringLiteral("commandPaletteField"));
     m_field->setFrame(false);
-    m_field->setPlaceholderText(localized(QStringLiteral("Type a command\u2026 (Ctrl+F searches content)")));
+    // The hint names the search key only while there is a search to open.
+    m_field->setPlaceholderText(ShellCommands::canOpenGlobalSearch(state)
+                                    ? localized(QStringLiteral("Type a command\u2026 (Ctrl+F searches content)"))
+                                    : localized(QStringLiteral("Type a command\u2026")));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->installEventFilter(this);
     inputLayout->addWidget(m_field, 1);
@@ -240,9 +244,10 @@ void CommandPaletteOverlay::rebuildRows()
     const QList<PaletteEntry> catalogue = CommandPaletteCatalog::commands(m_state);
     const QStringList recents = CommandPaletteRecents::read(m_state.accountDefaults());
     AppState *state = &m_state;
-    m_results = CommandPaletteRanking::results(catalogue, m_field->text(), recents, [state](const QString &query) {
-        return CommandPaletteCatalog::searchHandoff(*state, query);
-    });
+    std::function<PaletteEntry(const QString &)> handoff;
+    if (ShellCommands::canOpenGlobalSearch(m_state))
+        handoff = [state](const QString &query) { return CommandPaletteCatalog::searchHandoff(*state, query); };
+    m_results = CommandPaletteRanking::results(catalogue, m_field->text(), recents, handoff);
 
     bool unchanged = m_rows.size() == m_results.size();
     for (qsizetype i = 0; unchanged && i < m_results.size(); ++i)

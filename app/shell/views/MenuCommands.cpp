@@ -251,7 +251,7 @@ void MenuCommands::runBindable(BindableAction bindable)
         ShellCommands::openGlobalSearch(current, std::nullopt);
         return;
     case BindableAction::addToNotebook:
-        current.navigation().showNotebookCapture.set(true);
+        ShellCommands::addToNotebook(current);
         return;
     case BindableAction::logWork:
         ShellCommands::presentQuickCapture(current, GlobalHotKeys::Kind::log);
@@ -347,12 +347,13 @@ void MenuCommands::refresh()
         m_newItem->setEnabled(current.accountConnection().isConfigured());
     } else if (settingsClosed && mode == AppMode::mail) {
         m_newItem->setText(localized(QStringLiteral("New Mail")));
-        m_newItem->setEnabled(current.accountConnection().isConfigured() || current.isDemo());
+        m_newItem->setEnabled(ShellCommands::canComposeNewMail(current));
     } else {
         m_newItem->setText(localized(QStringLiteral("New Task")));
         m_newItem->setEnabled(true);
     }
-    setPresent(action(BindableAction::addToNotebook), notepad, notepadUsable);
+    setPresent(action(BindableAction::addToNotebook), notepad,
+               notepadUsable && ShellCommands::canAddToNotebook(current));
     setPresent(action(BindableAction::logWork), notepad,
                notepadUsable && ShellCommands::canPresentQuickCapture(current));
     setPresent(m_stopWork, workTime, ShellCommands::canStopWorkForToday(current));
@@ -370,7 +371,7 @@ void MenuCommands::refresh()
     action(BindableAction::makeTaskFromEmail)->setEnabled(ShellCommands::canMakeTaskFromSelectedEmail(current));
 
     // Edit.
-    action(BindableAction::searchEverything)->setEnabled(ready);
+    action(BindableAction::searchEverything)->setEnabled(ShellCommands::canOpenGlobalSearch(current));
     action(BindableAction::commandPalette)->setEnabled(ready);
     m_settings->setEnabled(ready);
 

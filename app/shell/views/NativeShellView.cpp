@@ -6,6 +6,7 @@
 #include "design/views/Theme.h"
 #include "domain/Localized.h"
 #include "shell/core/NativeShellTitles.h"
+#include "shell/core/ShellCommands.h"
 #include "shell/core/ShellSearch.h"
 #include "shell/views/AccountMenu.h"
 #include "shell/views/ContentColumn.h"
@@ -97,6 +98,7 @@ QWidget *NativeShellView::buildToolbar()
     m_sync->setText(localized(QStringLiteral("Sync now")));
     m_sync->setIcon(symbol(QStringLiteral("arrow.clockwise")));
     m_sync->setAutoRaise(true);
+    connect(m_sync, &QToolButton::clicked, this, [this] { ShellCommands::syncNow(m_state); });
 
     m_assistant = new QToolButton(bar);
     m_assistant->setObjectName(QStringLiteral("assistantToggle"));
@@ -180,6 +182,7 @@ void NativeShellView::watchState()
     watch(navigation.mode);
     watch(navigation.showSettings);
     watch(navigation.settingsSelectedPage);
+    watch(navigation.launchPhase);
     watch(m_state.assistantPresentation().showAIChat);
     TeamChatViewState &chat = m_state.teamChatView();
     watch(chat.teamChatActivityOpen);
@@ -268,6 +271,7 @@ void NativeShellView::refreshSearch()
 {
     const bool shown = ShellSearch::isShown(m_state);
     m_search->setVisible(shown);
+    m_search->setEnabled(ShellSearch::isEnabled(m_state));
     m_search->setPlaceholderText(ShellSearch::prompt(m_state.navigation().mode()));
     const QString text = ShellSearch::text(m_state, m_searchQuery);
     if (m_search->text() != text)
@@ -276,10 +280,12 @@ void NativeShellView::refreshSearch()
 
 void NativeShellView::refreshButtons()
 {
-    // There is no mail synchronisation pass in this version, so the button
-    // cannot start one; it says so instead of pretending.
-    m_sync->setEnabled(false);
-    m_sync->setToolTip(localized(QStringLiteral("Mail synchronisation is not available in this version yet.")));
+    // Until the synchronisation pass is installed the button cannot start
+    // one; it says so instead of pretending.
+    m_sync->setEnabled(ShellCommands::canSyncFromToolbar(m_state));
+    m_sync->setToolTip(ShellCommands::pendingOperations().syncNow
+                           ? localized(QStringLiteral("Sync now (Ctrl+R)"))
+                           : localized(QStringLiteral("Mail synchronisation is not available in this version yet.")));
 
     const bool showing = m_state.assistantPresentation().showAIChat();
     m_assistant->setEnabled(m_state.navigation().mode() != AppMode::intelligence
