@@ -130,7 +130,10 @@ void HttpExchange::start(QNetworkAccessManager &manager)
     QObject::connect(m_reply, &QNetworkReply::sslErrors, this, &HttpExchange::onSslErrors);
     QObject::connect(m_reply, &QNetworkReply::encrypted, this, &HttpExchange::onConnectionProgress);
     QObject::connect(m_reply, &QNetworkReply::requestSent, this, &HttpExchange::onSent);
-    QObject::connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpExchange::onConnectionProgress);
+    QObject::connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+        if (sent > 0)
+            onConnectionProgress();
+    });
     QObject::connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::onMetaData);
     QObject::connect(m_reply, &QNetworkReply::readyRead, this, &HttpExchange::readBody);
     QObject::connect(m_reply, &QNetworkReply::finished, this, &HttpExchange::onFinished);
