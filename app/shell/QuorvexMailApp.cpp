@@ -11,6 +11,7 @@
 #include "shell/views/MenuCommands.h"
 #include "state/AppState.h"
 #include "state/AppStateFactory.h"
+#include "state/ApplicationSessionServices.h"
 #include "update/AppTerminationCoordinator.h"
 #include "update/AppUpdater.h"
 
@@ -36,6 +37,7 @@ QuorvexMailApp::Services QuorvexMailApp::Services::live()
         return AppStateFactory::create(accountID, recover, *environment);
     };
     services.hotKeys = X11GlobalHotKeys::forDesktop();
+    environment->sessionServices = std::make_shared<ApplicationSessionServices>(services.hotKeys);
     services.termination = &AppTerminationCoordinator::shared();
     services.notifications = &NotificationManager::shared();
     return services;

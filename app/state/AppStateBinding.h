@@ -68,6 +68,7 @@ struct AppStateBinding
     // Pauses before debounced and delayed work; tests move them by hand.
     std::shared_ptr<DelayScheduler> delayScheduler = DelayScheduler::system();
     // The services of other features that a session runs and an account
-    // switch stops and resumes; until the application installs them, none.
+    // switch stops and resumes (ApplicationSessionServices in the running
+    // application); none in tests that install none.
     std::shared_ptr<AccountSessionServices> sessionServices = AccountSessionServices::none();
 };

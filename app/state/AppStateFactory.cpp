@@ -171,5 +171,6 @@ AppStateBinding AppStateFactory::bind(const std::optional<QUuid> &accountID, boo
     binding.localModelRuntime = environment.localModelRuntime;
     binding.clock = environment.clock;
     binding.delayScheduler = environment.delayScheduler;
+    binding.sessionServices = environment.sessionServices;
     return binding;
 }

@@ -37,6 +37,9 @@ struct AppStateEnvironment
     std::shared_ptr<LocalModelRuntime> localModelRuntime = LocalModelRuntime::unavailable();
     std::shared_ptr<Clock> clock = Clock::system();
     std::shared_ptr<DelayScheduler> delayScheduler = DelayScheduler::system();
+    // Shared by every state the environment builds; the application installs
+    // its ApplicationSessionServices.
+    std::shared_ptr<AccountSessionServices> sessionServices = AccountSessionServices::none();
 
     static AppStateEnvironment live();
 };

@@ -3,8 +3,10 @@
 #include "../accounts/AccountsTestSupport.h"
 
 #include "accounts/GraphClientIDs.h"
+#include "platform/GlobalHotKeys.h"
 #include "state/AccountConnectionState.h"
 #include "state/AppStateFactory.h"
+#include "state/ApplicationSessionServices.h"
 #include "state/AssistantConsentState.h"
 #include "state/AssistantPresentationState.h"
 #include "state/AssistantSettingsState.h"
@@ -311,6 +313,36 @@ TEST_F(AppStateConstructionTest, AnUncommittedAccountSetupLosesItsCredentialAtSt
     EXPECT_EQ(state->accountInitializationError(), std::nullopt);
     EXPECT_EQ(storedSecret(abandoned.keychainAccount()), SecretReadOutcome::missing());
     EXPECT_TRUE(registry->accountCredentialCreationJournals().isEmpty());
+}
+
+// A registry of hot keys that only counts how often all were dropped.
+class UnregisterCountingHotKeys final : public GlobalHotKeys
+{
+public:
+    int unregisteredAll = 0;
+    bool install(Kind, quint32, quint32, std::function<void()>) override { return true; }
+    void unregister(Kind) override {}
+    void unregisterAll() override { ++unregisteredAll; }
+};
+
+TEST_F(AppStateConstructionTest, AnAccountSwitchRequestReleasesTheCaptureHotKeysThroughTheApplicationsServices)
+{
+    const MailAccountProfile grace = addAccount(QStringLiteral("grace@example.org"));
+    auto hotKeys = std::make_shared<UnregisterCountingHotKeys>();
+    AppStateEnvironment live = environment();
+    live.sessionServices = std::make_shared<ApplicationSessionServices>(hotKeys);
+    const std::unique_ptr<AppState> state = AppStateFactory::create(std::nullopt, true, live);
+
+    state->accountSwitching().requestAccountSwitch(grace.id);
+    ASSERT_TRUE(state->accountSession().accountSwitchInProgress());
+    EXPECT_EQ(hotKeys->unregisteredAll, 1);
+
+    // The application drops its hot keys before it goes: the services do not
+    // keep them alive, and a late hook finds none.
+    const std::weak_ptr<UnregisterCountingHotKeys> dropped = hotKeys;
+    hotKeys.reset();
+    EXPECT_TRUE(dropped.expired());
+    state->sessionServices().unregisterAllCaptureHotKeys();
 }
 
 TEST_F(AppStateConstructionTest, ARecoveryThatCannotDeleteIsReportedAndTriedAgain)

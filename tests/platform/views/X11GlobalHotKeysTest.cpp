@@ -1,12 +1,10 @@
+#include "PrivateXServer.h"
+
 #include "platform/x11/X11GlobalHotKeys.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -17,30 +15,18 @@ constexpr quint32 kShift = 0x200;
 constexpr quint32 kOption = 0x800;
 constexpr quint32 kControl = 0x1000;
 
-// A private X server for the test; it picks a free display itself.
+// Our registry on a private X server, beside another client.
 class X11GlobalHotKeysTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
+        if (!PrivateXServer::isInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("640x480x24")});
-        ASSERT_TRUE(server.waitForStarted(10000));
-        // The server writes its display number once it accepts clients.
-        QByteArray number;
-        while (!number.contains('\n') && server.waitForReadyRead(10000))
-            number += server.readAllStandardOutput();
-        ASSERT_TRUE(number.contains('\n')) << "the X server did not start";
-        const QByteArray display = ":" + number.trimmed();
-        ours = xcb_connect(display.constData(), nullptr);
-        other = xcb_connect(display.constData(), nullptr);
+        QString error;
+        ASSERT_TRUE(server.start(error)) << error.toStdString();
+        ours = server.connect();
         ASSERT_FALSE(xcb_connection_has_error(ours));
-        ASSERT_FALSE(xcb_connection_has_error(other));
-        root = xcb_setup_roots_iterator(xcb_get_setup(ours)).data->root;
         hotKeys = std::make_shared<X11GlobalHotKeys>(ours);
         const std::optional<xcb_keycode_t> l = hotKeys->keycodeFor('l');
         ASSERT_TRUE(l);
@@ -50,47 +36,25 @@ protected:
     void TearDown() override
     {
         hotKeys.reset();
-        if (other)
-            xcb_disconnect(other);
         if (ours)
             xcb_disconnect(ours);
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            server.waitForFinished(10000);
-        }
     }
 
-    // Whether another client could grab the key with any modifiers; it
-    // cannot while any grab of ours holds that key.
-    bool otherCanGrab(xcb_keycode_t keycode)
-    {
-        xcb_generic_error_t *error = xcb_request_check(
-            other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_ANY, keycode, XCB_GRAB_MODE_ASYNC,
-                                        XCB_GRAB_MODE_ASYNC));
-        if (error) {
-            std::free(error);
-            return false;
-        }
-        xcb_ungrab_key(other, keycode, root, XCB_MOD_MASK_ANY);
-        xcb_flush(other);
-        return true;
-    }
+    bool otherCanGrab(xcb_keycode_t keycode) { return server.otherClientCanGrab(keycode); }
 
     bool press(xcb_keycode_t keycode, uint16_t state)
     {
         xcb_key_press_event_t event{};
         event.response_type = XCB_KEY_PRESS;
         event.detail = keycode;
-        event.root = root;
-        event.event = root;
+        event.root = server.root();
+        event.event = server.root();
         event.state = state;
         return hotKeys->nativeEventFilter("xcb_generic_event_t", &event, nullptr);
     }
 
-    QProcess server;
+    PrivateXServer server;
     xcb_connection_t *ours = nullptr;
-    xcb_connection_t *other = nullptr;
-    xcb_window_t root = 0;
     xcb_keycode_t keycodeL = 0;
     std::shared_ptr<X11GlobalHotKeys> hotKeys;
 };
@@ -113,7 +77,8 @@ TEST_F(X11GlobalHotKeysTest, AGrabHoldsTheKeyUntilItIsUnregistered)
 
 TEST_F(X11GlobalHotKeysTest, KeysAnotherClientHoldsAreRefused)
 {
-    xcb_grab_key(other, 1, root, XCB_MOD_MASK_ANY, keycodeL, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_connection_t *other = server.otherClient();
+    xcb_grab_key(other, 1, server.root(), XCB_MOD_MASK_ANY, keycodeL, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     xcb_flush(other);
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr)); // the grab is in place
     EXPECT_FALSE(hotKeys->install(X11GlobalHotKeysKind::log, 37, kControl | kOption, [] {}));
