@@ -156,8 +156,17 @@ void CredentialState::retryOptionalStoredSecrets()
             });
             optionalSecretsUnavailable.set(unavailable);
             if (!unavailable)
-                emit optionalSecretsReloaded();
+                optionalSecretsReadable();
         });
+}
+
+void CredentialState::optionalSecretsReadable()
+{
+    emit optionalSecretsReloaded();
+    // The lab token may be among the secrets just read: the collaboration
+    // sync that could not authenticate before can start now.
+    if (m_state.collaborationSession().isTeamConfigured())
+        m_state.sessionServices().startTeamSync(false);
 }
 
 QFuture<void> CredentialState::retryKeychainPassword(bool startSync)
@@ -228,11 +237,8 @@ QFuture<void> CredentialState::retryKeychainPassword(bool startSync)
             // Recomputed as a whole: a flag stands only on this run's reads.
             credentialsLocked.set(locked);
             optionalSecretsUnavailable.set(optionalUnavailable);
-            if (!optionalUnavailable) {
-                emit optionalSecretsReloaded();
-                if (m_state.collaborationSession().isTeamConfigured())
-                    m_state.sessionServices().startTeamSync(false);
-            }
+            if (!optionalUnavailable)
+                optionalSecretsReadable();
             if (!locked) {
                 if (passwordMissing)
                     m_state.navigation().showSettings.set(true);

@@ -179,6 +179,9 @@ signals:
     void synchronisationRequested();
 
 private:
+    // Every optional secret could be read again: tells the observers and
+    // starts the collaboration sync of a configured lab.
+    void optionalSecretsReadable();
     // Every optional secret in the order they are re-read: the language-model
     // key first, then the secrets of the other features as they registered.
     QList<StoredOptionalSecret *> optionalSecrets();

@@ -1,4 +1,5 @@
 #include "AccountStateFixture.h"
+#include "RecordingSessionServices.h"
 
 #include "accounts/MailAccountProfile.h"
 #include "state/AccountConnectionState.h"
@@ -246,11 +247,15 @@ TEST_F(CollaborationSessionStateTest, TheSavedAcceptanceReadsBackOrExplainsWhyNo
                                                     "storage or remove the pending lab connection before trying again."));
 }
 
-TEST_F(CollaborationSessionStateTest, ARetryReadsTheTokenBackWithoutWritingIt)
+TEST_F(CollaborationSessionStateTest, ARetryReadsTheTokenBackWithoutWritingItAndStartsTheSync)
 {
+    auto services = std::make_shared<RecordingSessionServices>();
+    sessionServices = services;
+    storeSession();
     failKeyring(QStringLiteral("lookup"));
     auto state = makeState();
     EXPECT_TRUE(state->credentials().optionalSecretsUnavailable());
+    EXPECT_FALSE(state->collaborationSession().isTeamConfigured()) << "the token could not be read";
     backend->setScript({});
     ASSERT_TRUE(storage->setPassword(kStoredToken, tokenAccount()));
     backend->clearCalls();
@@ -260,6 +265,8 @@ TEST_F(CollaborationSessionStateTest, ARetryReadsTheTokenBackWithoutWritingIt)
     EXPECT_EQ(state->collaborationSession().teamToken(), kStoredToken);
     EXPECT_EQ(storeCalls(QStringLiteral("store"), tokenAccount()), 0);
     EXPECT_FALSE(state->credentials().optionalSecretsUnavailable());
+    EXPECT_EQ(services->calls, QStringList{QStringLiteral("startTeamSync(false)")})
+        << "the lab that can authenticate again syncs, unforced";
 }
 
 } // namespace

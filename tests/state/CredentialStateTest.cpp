@@ -1,4 +1,5 @@
 #include "AccountStateFixture.h"
+#include "RecordingSessionServices.h"
 
 #include "state/AccountConnectionState.h"
 #include "state/AssistantConsentState.h"
@@ -257,7 +258,15 @@ TEST_F(CredentialStateTest, ALegacyAccountFallsBackToTheInstallationKeyWhenItsOw
 
 TEST_F(CredentialStateTest, AnUnreadableOptionalSecretKeepsTheCollaborationSyncStopped)
 {
+    auto services = std::make_shared<RecordingSessionServices>();
+    sessionServices = services;
+    UserDefaults suite = accountSuite();
+    suite.setString(QStringLiteral("teamServerURL"), QStringLiteral("https://lab.example.org"));
+    suite.setString(QStringLiteral("teamWorkspaceID"), QStringLiteral("ws-1"));
+    ASSERT_TRUE(storage->setPassword(QStringLiteral("qxt_") + QString(64, u'1'),
+                                     QStringLiteral("team-sync-token:") + MailAccountNames::lowerCaseID(profile.id)));
     auto state = makeState();
+    ASSERT_TRUE(state->collaborationSession().isTeamConfigured());
     FakeOptionalSecret feeds;
     feeds.credentials = &state->credentials();
     state->credentials().addOptionalSecret(feeds);
@@ -271,12 +280,24 @@ TEST_F(CredentialStateTest, AnUnreadableOptionalSecretKeepsTheCollaborationSyncS
     EXPECT_FALSE(state->credentials().isLoadingStoredSecrets);
     EXPECT_TRUE(state->credentials().optionalSecretsUnavailable());
     EXPECT_EQ(reloaded.count(), 0);
+    EXPECT_TRUE(services->calls.isEmpty());
 
     feeds.readable = true;
     state->credentials().retryOptionalStoredSecrets();
     settleSecrets(*state);
     EXPECT_FALSE(state->credentials().optionalSecretsUnavailable());
     EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_EQ(services->calls, QStringList{QStringLiteral("startTeamSync(false)")});
+
+    // Without a lab there is nothing to start.
+    state.reset();
+    suite.remove(QStringLiteral("teamWorkspaceID"));
+    auto withoutLab = makeState();
+    services->calls.clear();
+    withoutLab->credentials().retryOptionalStoredSecrets();
+    settleSecrets(*withoutLab);
+    EXPECT_FALSE(withoutLab->credentials().optionalSecretsUnavailable());
+    EXPECT_TRUE(services->calls.isEmpty());
 }
 
 TEST_F(CredentialStateTest, TheDirectDataFolderSetupIsOfferedOnlyToAFirstRealAccount)
