@@ -187,13 +187,11 @@ void MessageSummaryState::loadRichDetail(const QString &id)
 
         if (store && changeKey) {
             try {
-                // Only for the revision the list was fetched for: a list of an
-                // older revision must not be marked current. (The store checks
-                // the change key inside its own transaction once it offers a
-                // guarded batch; until then it is compared right before.)
-                const QList<Email> now = store->emails({id});
-                if (!now.isEmpty() && now.first().id == id && now.first().changeKey == *changeKey)
-                    store->setMailAttachmentMetadataBatch({{id, outcome.detail->attachments}});
+                // Only for the revision the list was fetched for: the store
+                // compares the change key inside its write transaction, so a
+                // sync landing meanwhile never gets an older list marked as
+                // its own.
+                store->setMailAttachmentMetadataBatch({{id, outcome.detail->attachments}}, {{id, *changeKey}});
             } catch (const std::exception &) {
                 // The list is fetched again when the message is shown next.
             }
