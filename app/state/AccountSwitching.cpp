@@ -273,8 +273,8 @@ QFuture<bool> AccountSwitching::prepareForAccountSwitch()
         NavigationState &navigation = m_state.navigation();
         for (ObservableProperty<bool> *flag :
              {&navigation.showSettings, &m_state.accountSession().showAddAccount, &navigation.showWeeklyRecap,
-              &m_state.today().showWeeklyRecap, &navigation.showCommandPalette, &navigation.showGlobalSearch,
-              &navigation.showNotebookCapture, &navigation.showShortcutHelp})
+              &navigation.showCommandPalette, &navigation.showGlobalSearch, &navigation.showNotebookCapture,
+              &navigation.showShortcutHelp})
             flag->set(false);
         MailViewState &mailView = m_state.mailView();
         mailView.replyComposeEmail.set(std::nullopt);

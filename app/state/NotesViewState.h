@@ -52,8 +52,6 @@ public:
     // Owner kind's text, ":" and owner identifier → that owner's references.
     // Change one owner's list in place with referencesByOwner.mutate().
     ObservableProperty<QHash<QString, QList<EntityReference>>> referencesByOwner;
-    // The notepad add-on's install, enable or removal is running.
-    ObservableProperty<bool> notepadAddonOperationInProgress{false};
 
     // The key of one owner in referencesByOwner.
     static QString referenceOwnerKey(EntityReferenceOwnerKind kind, const QString &ownerId);

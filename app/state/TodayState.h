@@ -44,8 +44,8 @@ public:
     ObservableProperty<std::optional<QString>> todayLastDismissedItemID;
     ObservableProperty<QList<TodoItem>> todayDueTodos;
     ObservableProperty<int> todayTomorrowTodoCount{0};
+    // The recap shown while NavigationState::showWeeklyRecap is on.
     ObservableProperty<std::optional<WeeklyRecapStats>> weeklyRecap;
-    ObservableProperty<bool> showWeeklyRecap{false};
 
     static inline const QString weeklyRecapEnabledKey = QStringLiteral("weeklyRecapEnabled");
 
