@@ -201,9 +201,15 @@ void TagState::renameOnStoredMail(const QString &from, const QString &to, const 
                 showFailure(outcome.error);
                 return;
             }
+            // The task lists filter by the tags of the mail their tasks came from.
             m_state.mailSyncDriver()
                 .refreshCounts()
                 .then(Continuation::host(), Continuation::guarded(&m_state, [this] { return m_state.mailSyncDriver().reloadEmails(); }))
+                .unwrap()
+                .then(Continuation::host(), Continuation::guarded(&m_state, [this] {
+                    const std::function<QFuture<void>()> &reloadTodos = m_state.taskView().reloadTodos;
+                    return reloadTodos ? reloadTodos() : QtFuture::makeReadyFuture();
+                }))
                 .unwrap();
         }));
 }

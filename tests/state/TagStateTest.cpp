@@ -145,22 +145,36 @@ protected:
 
     QStringList storedTagsOf(const QString &id) { return openStore(*state).emails({id}).value(0).tags; }
 
+    // Counts the task reloads; each one notes whether the mail list had been
+    // reloaded before it.
+    void recordTaskReloads(AppState &recorded)
+    {
+        recorded.taskView().reloadTodos = [this, &recorded] {
+            taskReloads.append(ids(recorded.mailView().emails()));
+            return QtFuture::makeReadyFuture();
+        };
+    }
+
     std::unique_ptr<AppState> state;
+    QList<QStringList> taskReloads;
 };
 
 TEST_F(TagRenameTest, ADescriptionEditWithTheStoredSpellingTouchesNoMail)
 {
     TagState &tags = state->tags();
+    recordTaskReloads(*state);
     tags.updateTag(QStringLiteral("newsletter"), QStringLiteral("Newsletter"), QStringLiteral(" Digests "));
     EXPECT_EQ(find(tags.tagRules(), QStringLiteral("Newsletter"))->description, QStringLiteral("Digests"));
     drain();
     EXPECT_EQ(storedTagsOf(QStringLiteral("digest")), QStringList{QStringLiteral("Newsletter")});
     EXPECT_TRUE(tags.tagCounts().isEmpty()) << "no rename, so no count refresh";
+    EXPECT_TRUE(taskReloads.isEmpty()) << "nor a task reload";
 }
 
 TEST_F(TagRenameTest, ALetterCaseChangeRenamesStoredMailAndRefreshesTheCounts)
 {
     TagState &tags = state->tags();
+    recordTaskReloads(*state);
     tags.setTagAutoFile(QStringLiteral("Newsletter"), QStringLiteral("folder:news"));
     QList<TagRule> rules = tags.tagRules();
     rules[3].colorHex = QStringLiteral("#336699");
@@ -177,6 +191,8 @@ TEST_F(TagRenameTest, ALetterCaseChangeRenamesStoredMailAndRefreshesTheCounts)
     EXPECT_EQ(storedTagsOf(QStringLiteral("digest")), QStringList{QStringLiteral("newsletter")});
     EXPECT_EQ(tags.tagCounts(), (QHash<QString, qint64>{{QStringLiteral("newsletter"), 1}}));
     EXPECT_EQ(ids(state->mailView().emails()), QStringList{QStringLiteral("digest")});
+    EXPECT_EQ(taskReloads, QList<QStringList>{QStringList{QStringLiteral("digest")}})
+        << "the tasks are reloaded once, after the mail";
     EXPECT_EQ(status(*state).kind(), ConnectionStatus::Kind::idle);
 }
 
@@ -199,10 +215,16 @@ protected:
 TEST_F(FailingTagRenameTest, AFailedRenamePutsTheOldNamesBackAndSaysWhy)
 {
     TagState &tags = state->tags();
+    int taskReloads = 0;
+    state->taskView().reloadTodos = [&taskReloads] {
+        ++taskReloads;
+        return QtFuture::makeReadyFuture();
+    };
     const QList<TagRule> before = tags.tagRules();
     tags.updateTag(QStringLiteral("Other"), QStringLiteral("Misc"), QStringLiteral("Everything else"));
     EXPECT_NE(find(tags.tagRules(), QStringLiteral("Misc")), nullptr);
     drain();
+    EXPECT_EQ(taskReloads, 0);
     EXPECT_EQ(tags.tagRules(), before);
     EXPECT_EQ(storedRules(), before);
     EXPECT_EQ(status(*state).kind(), ConnectionStatus::Kind::failed);
