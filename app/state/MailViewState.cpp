@@ -10,6 +10,9 @@ MailViewState::MailViewState(AppState &state)
 {
     filters.setChangeHandler([this](const SearchFilters &previous) { filtersChanged(previous); });
     selectedEmailID.setChangeHandler([this](const std::optional<QString> &) { selectionChanged(); });
+    // The inbox figures belong to the mailbox they were read from.
+    QObject::connect(&state.accountConnection(), &AccountConnectionState::mailboxIdentityChanged, &state,
+                     [this] { inboxInfo.set(std::nullopt); });
 }
 
 bool MailViewState::changesTypedText(const SearchFilters &previous, const SearchFilters &current)

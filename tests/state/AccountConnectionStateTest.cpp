@@ -174,6 +174,10 @@ TEST_F(AccountConnectionStateTest, AUserNameDifferingOnlyInCaseKeepsTheAssistant
     AccountConnectionState &connection = state->accountConnection();
     approveMailbox(*state);
     state->messageSummaries().summaries.set({{QStringLiteral("m1"), QStringLiteral("- kept")}});
+    EWSFolderInfo inbox;
+    inbox.displayName = QStringLiteral("Inbox");
+    inbox.unreadCount = 3;
+    state->mailView().inboxInfo.set(inbox);
     connection.authBlocked.set(true);
     auto client = std::make_shared<DetailOnlyMailTransport>();
     connection.cachedEWSClient = client;
@@ -184,12 +188,14 @@ TEST_F(AccountConnectionStateTest, AUserNameDifferingOnlyInCaseKeepsTheAssistant
     EXPECT_EQ(client->invalidations, 1);
     EXPECT_TRUE(state->assistantConsent().isAIEnabled());
     EXPECT_EQ(state->messageSummaries().summaries().size(), 1);
+    EXPECT_EQ(state->mailView().inboxInfo(), inbox);
     EXPECT_EQ(identity.count(), 0);
     EXPECT_EQ(accountSuite().string(AccountConnectionState::usernameKey), QStringLiteral("  Ada.Lind@Example.org "));
 
     connection.username.set(QStringLiteral("ada.other@example.org"));
     EXPECT_FALSE(state->assistantConsent().aiProcessingApproved()) << "another mailbox was never approved";
     EXPECT_TRUE(state->messageSummaries().summaries().isEmpty());
+    EXPECT_EQ(state->mailView().inboxInfo(), std::nullopt) << "the figures were another mailbox's";
     EXPECT_EQ(identity.count(), 1);
 }
 
