@@ -333,11 +333,11 @@ QFuture<bool> AddonOperations::setAddonEnabled(const QString &id, bool enabled)
             advanceGeneration();
             // Project writes already queued finish against the old installation.
             before = m_state.localMutationQueue().flush().then(Continuation::host(), Continuation::guarded(&m_state, [this] {
-                m_state.accountDefaults().setBoolean(projectsBackfillKey, true);
+                m_state.collaborationAccess().requestBackfill(TeamSyncFeature::projects);
             }));
         } else if (id == labLinksID) {
             advanceGeneration();
-            m_state.accountDefaults().setBoolean(labLinksBackfillKey, true);
+            m_state.collaborationAccess().requestBackfill(TeamSyncFeature::labLinks);
         }
         return before
             .then(Continuation::host(), Continuation::guarded(&m_state,

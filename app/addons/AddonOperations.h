@@ -79,6 +79,8 @@ public:
     static inline const QString labSeminarsID = QStringLiteral("lab-seminars");
     static inline const QString workTimeID = QStringLiteral("work-time");
     static inline const QString chatID = QStringLiteral("chat");
+    // Where the installation changes store their backfill requests
+    // (CollaborationAccessState::requestBackfill).
     static inline const QString projectsBackfillKey = QStringLiteral("collaboration.projects.backfillRequested.v1");
     static inline const QString labLinksBackfillKey = QStringLiteral("collaboration.labLinks.backfillRequested.v1");
 

@@ -9,7 +9,7 @@ namespace {
 
 void requestBackfill(AppState &state)
 {
-    state.accountDefaults().setBoolean(NotepadAddonLifecycle::backfillRequestedKey, true);
+    state.collaborationAccess().requestBackfill(TeamSyncFeature::notepad);
 }
 
 QFuture<void> prepare(AppState &state, bool enabled)

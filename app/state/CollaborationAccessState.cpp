@@ -51,6 +51,16 @@ CollaborationAccessState::CollaborationAccessState(AppState &state)
     for (TeamSyncFeature feature : allTeamSyncFeatures()) {
         enabled(feature).setChangeHandler([this, feature](const bool &previous) { onSwitchChanged(feature, previous); });
     }
+    AddonFeatureReactions &reactions = m_state.addonOperations().reactions;
+    reactions.collaborationFeaturePreferencesDidChange = [this] { collaborationFeaturePreferencesDidChange(); };
+    reactions.projectsInstallationDidChange = [this] { projectsAddonInstallationDidChange(); };
+}
+
+CollaborationAccessState::~CollaborationAccessState()
+{
+    AddonFeatureReactions &reactions = m_state.addonOperations().reactions;
+    reactions.collaborationFeaturePreferencesDidChange = nullptr;
+    reactions.projectsInstallationDidChange = nullptr;
 }
 
 ObservableProperty<bool> &CollaborationAccessState::enabled(TeamSyncFeature feature)
@@ -168,14 +178,11 @@ void CollaborationAccessState::onSwitchChanged(TeamSyncFeature feature, bool pre
     const bool isOn = enabled(feature).get();
     if (isOn == previous)
         return;
-    UserDefaults &defaults = m_state.accountDefaults();
-    if (isOn) {
-        backfillRequested(feature) = true;
-        defaults.setBoolean(backfillRequestedKey(feature), true);
-    } else {
+    if (isOn)
+        requestBackfill(feature);
+    else
         clearPresentation(feature);
-    }
-    defaults.setBoolean(enabledKey(feature), isOn);
+    m_state.accountDefaults().setBoolean(enabledKey(feature), isOn);
     collaborationFeaturePreferencesDidChange();
 }
 
@@ -220,6 +227,19 @@ void CollaborationAccessState::clearPresentation(TeamSyncFeature feature)
         records.hideTeamLabLinksPresentation();
         return;
     }
+}
+
+void CollaborationAccessState::requestBackfill(TeamSyncFeature feature)
+{
+    backfillRequested(feature) = true;
+    m_state.accountDefaults().setBoolean(backfillRequestedKey(feature), true);
+}
+
+void CollaborationAccessState::projectsAddonInstallationDidChange()
+{
+    if (!m_state.addons().enabledAddonIDs.get().contains(AddonOperations::projectsID))
+        clearPresentation(TeamSyncFeature::projects);
+    collaborationFeaturePreferencesDidChange();
 }
 
 void CollaborationAccessState::collaborationFeaturePreferencesDidChange()

@@ -22,7 +22,9 @@ class UserDefaults;
 class CollaborationAccessState
 {
 public:
+    // Answers the add-on operations' projects and reconfiguration reactions.
     explicit CollaborationAccessState(AppState &state);
+    ~CollaborationAccessState();
 
     // Reads the switches (writing the default of a missing one back), the
     // backfill requests, the stored grants and capabilities. After the
@@ -49,6 +51,9 @@ public:
     bool teamTasksBackfillRequested = false;
     bool teamLabLinksBackfillRequested = false;
     bool &backfillRequested(TeamSyncFeature feature);
+    // Raises the feature's flag and stores it under its key, so that a
+    // restart before the next sync cycle still fetches the history.
+    void requestBackfill(TeamSyncFeature feature);
 
     ObservableProperty<TeamSyncClient::MemberFeatureAccess> teamFeatureAccess;
     ObservableProperty<qint64> teamFeatureAccessVersion{0};
@@ -90,6 +95,9 @@ public:
     // switch is in progress or a run is under way, starts a run. A request
     // made during a run is served by another run once that one finished.
     void collaborationFeaturePreferencesDidChange();
+    // The Projects add-on was installed or removed: without it the shared
+    // projects are no longer shown; either way the lab features reconfigure.
+    void projectsAddonInstallationDidChange();
 
     // Stores the current grant under "collaboration.serverFeatureAccess.v1".
     void persistTeamFeatureAccess();

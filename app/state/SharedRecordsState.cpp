@@ -6,6 +6,7 @@
 #include "state/CollaborationSyncStatusState.h"
 #include "state/PeopleViewState.h"
 #include "state/ProjectsState.h"
+#include "workspace/TeamProjectsProjection.h"
 
 SharedRecordsState::SharedRecordsState(AppState &state)
     : m_state(state)
@@ -28,6 +29,17 @@ SharedRecordsState::SharedRecordsState(AppState &state)
         if (!teamTaskAssignmentNotificationsEnabled())
             clearTeamTaskNotificationPresentation();
     });
+    // Installing or removing Projects or Lab Links changes what is shown here.
+    AddonFeatureReactions &reactions = m_state.addonOperations().reactions;
+    reactions.hideTeamLabLinksPresentation = [this] { hideTeamLabLinksPresentation(); };
+    reactions.reloadTeamProjects = [this] { return TeamProjectsProjection::reloadTeamProjects(m_state, false); };
+}
+
+SharedRecordsState::~SharedRecordsState()
+{
+    AddonFeatureReactions &reactions = m_state.addonOperations().reactions;
+    reactions.hideTeamLabLinksPresentation = nullptr;
+    reactions.reloadTeamProjects = nullptr;
 }
 
 void SharedRecordsState::restore()

@@ -40,6 +40,7 @@ class SharedRecordsState
 {
 public:
     explicit SharedRecordsState(AppState &state);
+    ~SharedRecordsState();
 
     void restore();
 
