@@ -5,6 +5,7 @@
 
 #include "domain/ConnectionStatus.h"
 #include "secrets/CredentialStorage.h"
+#include "secrets/CredentialStorageDisclosure.h"
 #include "secrets/CredentialStorageModeChange.h"
 #include "state/AccountConnectionState.h"
 #include "state/AppState.h"
@@ -52,6 +53,9 @@ QFuture<bool> CredentialState::changeCredentialStorageMode(CredentialStorageMode
                                                                  : ConnectionStatus::failed(result.status->text));
             }
             if (result.changed) {
+                // The new store was just written, so nothing in force is
+                // locked any more.
+                credentialsLocked.set(false);
                 if (result.directSetup) {
                     // The new vault holds exactly what memory held.
                     failedSecretWrites.clear();
@@ -77,7 +81,7 @@ QFuture<void> CredentialState::completeCredentialStorageDisclosure(CredentialSto
         retryKeychainPassword(false);
         if (CredentialStorage *storage = m_state.credentialStorage()) {
             UserDefaults preferences = storage->preferences();
-            preferences.setInteger(CredentialStorage::disclosureVersionKey, 1);
+            preferences.setInteger(CredentialStorage::disclosureVersionKey, CredentialStorageDisclosure::currentVersion);
             preferences.synchronize();
         }
         m_state.requiresCredentialStorageDisclosure.set(false);

@@ -1,10 +1,7 @@
 #include "secrets/CredentialStorage.h"
 #include "secrets/CredentialStorageDisclosure.h"
 
-#include "FakeDisclosureHost.h"
 #include "TempDir.h"
-
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -43,69 +40,3 @@ INSTANTIATE_TEST_SUITE_P(
         RequirementCase{"NoUserName", false, CredentialStorageMode::keychain, "", std::nullopt, false},
         RequirementCase{"DataFolder", false, CredentialStorageMode::appData, "ada", std::nullopt, false}),
     [](const ::testing::TestParamInfo<RequirementCase> &info) { return std::string(info.param.name); });
-
-class CredentialStorageDisclosureTest : public TempDirTest
-{
-protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        disclosure = std::make_unique<CredentialStorageDisclosure>(host, preferences(), true);
-    }
-
-    // Lets the continuation of a ready change run.
-    void settle(QSignalSpy &spy) { ASSERT_TRUE(spy.count() > 0 || spy.wait(5000)); }
-
-    UserDefaults preferences() const { return UserDefaults::atPath(path(QStringLiteral("preferences.json"))); }
-
-    FakeDisclosureHost host;
-    std::unique_ptr<CredentialStorageDisclosure> disclosure;
-};
-
-TEST_F(CredentialStorageDisclosureTest, KeepingTheKeyringRecordsTheChoiceWithoutAMove)
-{
-    QSignalSpy ended(disclosure.get(), &CredentialStorageDisclosure::requiredChanged);
-    disclosure->completeCredentialStorageDisclosure(CredentialStorageMode::keychain, false);
-
-    EXPECT_TRUE(host.changes.isEmpty());
-    EXPECT_EQ(host.passwordReads, 1);
-    EXPECT_EQ(preferences().integer(CredentialStorage::disclosureVersionKey), 1);
-    EXPECT_FALSE(disclosure->requiresCredentialStorageDisclosure());
-    EXPECT_EQ(ended.count(), 1);
-}
-
-TEST_F(CredentialStorageDisclosureTest, ChoosingTheDataFolderChangesTheModeThenEnds)
-{
-    QSignalSpy ended(disclosure.get(), &CredentialStorageDisclosure::requiredChanged);
-    disclosure->completeCredentialStorageDisclosure(CredentialStorageMode::appData, true);
-    settle(ended);
-
-    EXPECT_EQ(host.changes, QList<FakeDisclosureHost::Change>({{CredentialStorageMode::appData, true}}));
-    EXPECT_EQ(host.passwordReads, 1);
-    EXPECT_EQ(preferences().integer(CredentialStorage::disclosureVersionKey), 1);
-    EXPECT_FALSE(disclosure->requiresCredentialStorageDisclosure());
-}
-
-TEST_F(CredentialStorageDisclosureTest, AFailedChangeKeepsTheDisclosureAndRecordsNothing)
-{
-    host.changeSucceeds = false;
-    QSignalSpy status(disclosure.get(), &CredentialStorageDisclosure::statusChanged);
-    disclosure->completeCredentialStorageDisclosure(CredentialStorageMode::appData, false);
-    settle(status);
-
-    EXPECT_TRUE(disclosure->requiresCredentialStorageDisclosure());
-    EXPECT_FALSE(disclosure->isBusy());
-    EXPECT_EQ(host.passwordReads, 0);
-    EXPECT_FALSE(preferences().contains(CredentialStorage::disclosureVersionKey));
-    EXPECT_EQ(disclosure->failedStatusText(),
-              QStringLiteral("Could not change secret storage: The credential vault is missing."));
-}
-
-TEST_F(CredentialStorageDisclosureTest, ANoLongerRequiredDisclosureIgnoresChoices)
-{
-    CredentialStorageDisclosure settled(host, preferences(), false);
-    settled.completeCredentialStorageDisclosure(CredentialStorageMode::appData, false);
-    EXPECT_TRUE(host.changes.isEmpty());
-    EXPECT_EQ(host.passwordReads, 0);
-    EXPECT_FALSE(preferences().contains(CredentialStorage::disclosureVersionKey));
-}

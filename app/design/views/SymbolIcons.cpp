@@ -68,6 +68,9 @@ constexpr SymbolEntry kSymbols[] = {
     {"person.2.badge.plus", SVG_OPEN "<circle cx='5.5' cy='6' r='2'/><circle cx='10' cy='7' r='1.6'/><path d='M1.8 13"
                             "c.6-2 2-3 3.7-3s3.1 1 3.7 3M9.6 10.3c1.6 0 2.8.8 3.3 2.2M13 1.5v3.6M11.2 3.3h3.6'/></svg>"},
     {"lock", SVG_OPEN "<rect x='3' y='7' width='10' height='7' rx='1.5'/><path d='M5.5 7V5a2.5 2.5 0 0 1 5 0v2'/></svg>"},
+    {"lock.shield", SVG_OPEN "<path d='M8 1.5l5.5 2v4c0 3.4-2.4 5.9-5.5 7-3.1-1.1-5.5-3.6-5.5-7v-4z'/>"
+                    "<rect x='5.8' y='7.6' width='4.4' height='3.4' rx='.6'/><path d='M6.7 7.6V6.4a1.3 1.3 0 0 1 2.6 0"
+                    "v1.2'/></svg>"},
     {"person.3", SVG_OPEN "<circle cx='8' cy='5.5' r='2'/><circle cx='3.5' cy='7' r='1.5'/><circle cx='12.5' cy='7'"
                  " r='1.5'/><path d='M4.8 13c.5-2 1.7-3 3.2-3s2.7 1 3.2 3M1 12.5c.3-1.4 1.1-2.2 2.5-2.2M15 12.5"
                  "c-.3-1.4-1.1-2.2-2.5-2.2'/></svg>"},

@@ -2,7 +2,6 @@
 
 #include "secrets/views/CredentialStorageDisclosureView.h"
 #include "shell/core/AppStateHolder.h"
-#include "shell/core/StateCredentialDisclosure.h"
 #include "shell/views/AdaptiveAppIcon.h"
 #include "shell/views/ContentView.h"
 
@@ -73,9 +72,7 @@ void MainWindow::showContentFor(AppState &state)
     }
     QWidget *view = nullptr;
     if (ask) {
-        auto *question = new StateCredentialDisclosure(state, m_session);
-        view = new CredentialStorageDisclosureView(question->disclosure(), m_session);
-        connect(view, &QObject::destroyed, question, &QObject::deleteLater);
+        view = new CredentialStorageDisclosureView(state, m_session);
     } else {
         view = new ContentView(state, m_updater, m_session);
     }

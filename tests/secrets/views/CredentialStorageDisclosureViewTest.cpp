@@ -1,29 +1,100 @@
-#include "secrets/CredentialStorage.h"
-#include "secrets/views/CredentialStorageDisclosureView.h"
+// The first-run storage question on screen, answered through a real account
+// state against the test session's keyring and a vault in a temporary folder.
+// Renders the card in the standard and the high-contrast look for a reviewer
+// (written to $QUORVEX_SCREENSHOT_DIR, or else the folder of the test program).
+#include "../../state/AccountStateFixture.h"
 
-#include "../FakeDisclosureHost.h"
-#include "TempDir.h"
+#include "accounts/MailAccountProfile.h"
+#include "design/AppAppearance.h"
+#include "design/DesignDefaults.h"
+#include "design/views/InkButton.h"
+#include "design/views/SecondaryButton.h"
+#include "design/views/Theme.h"
+#include "design/views/ThemeController.h"
+#include "secrets/views/CredentialStorageDisclosureView.h"
+#include "state/AccountConnectionState.h"
+#include "state/CredentialState.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
-class CredentialStorageDisclosureViewTest : public TempDirTest
+#include <cmath>
+
+namespace {
+
+// WCAG relative luminance of an opaque colour.
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+class CredentialStorageDisclosureViewTest : public AccountStateTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        // The design settings live in the standard suite: keep it in a folder
+        // of this process, before anything reads it.
+        static QTemporaryDir home;
+        static const bool isolated = [] {
+            qputenv("HOME", home.path().toUtf8());
+            qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+            return true;
+        }();
+        (void)isolated;
+    }
+
     void SetUp() override
     {
-        TempDirTest::SetUp();
-        disclosure = std::make_unique<CredentialStorageDisclosure>(host, preferences(), true);
-        view = std::make_unique<CredentialStorageDisclosureView>(*disclosure);
+        AccountStateTest::SetUp();
+        UserDefaults design = designDefaults();
+        ASSERT_TRUE(design.filePath().startsWith(QString::fromUtf8(qgetenv("HOME"))));
+        design.remove(AppAppearances::kDefaultsKey);
+        design.remove(TextSizeScale::kDefaultsKey);
+        ThemeController::shared().install();
+
+        ASSERT_TRUE(storage->setPassword(QStringLiteral("saved"), mailAccount()));
+        storage->preferences().remove(CredentialStorage::disclosureVersionKey);
+        state = makeState();
+        ASSERT_TRUE(state->requiresCredentialStorageDisclosure());
+        view = std::make_unique<CredentialStorageDisclosureView>(*state);
         view->resize(900, 700);
         view->show();
     }
 
-    UserDefaults preferences() const { return UserDefaults::atPath(path(QStringLiteral("preferences.json"))); }
+    void TearDown() override
+    {
+        view.reset();
+        if (state)
+            settleSecrets(*state);
+        state.reset();
+        setAppearance(AppAppearance::system);
+        AccountStateTest::TearDown();
+    }
+
+    static void setAppearance(AppAppearance appearance)
+    {
+        UserDefaults design = designDefaults();
+        design.setString(AppAppearances::kDefaultsKey, toRaw(appearance));
+        ThemeController::shared().refresh();
+    }
+
+    QString mailAccount() const { return QStringLiteral("profile:") + MailAccountNames::lowerCaseID(profile.id); }
 
     static QPushButton *buttonNamed(const QWidget *parent, const QString &text)
     {
@@ -44,8 +115,14 @@ protected:
         return view->findChild<QMessageBox *>();
     }
 
-    FakeDisclosureHost host;
-    std::unique_ptr<CredentialStorageDisclosure> disclosure;
+    // Waits until the chosen change has been applied (or has failed).
+    void awaitChoice()
+    {
+        ASSERT_TRUE(waitFor([this] { return !view->isBusy(); }));
+        settleSecrets(*state);
+    }
+
+    std::unique_ptr<AppState> state;
     std::unique_ptr<CredentialStorageDisclosureView> view;
 };
 
@@ -54,11 +131,12 @@ TEST_F(CredentialStorageDisclosureViewTest, ReturnKeepsTheKeyring)
     QApplication::setActiveWindow(view.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     QTest::keyClick(view.get(), Qt::Key_Return);
+    awaitChoice();
 
-    EXPECT_TRUE(host.changes.isEmpty());
-    EXPECT_EQ(host.passwordReads, 1);
-    EXPECT_FALSE(disclosure->requiresCredentialStorageDisclosure());
-    EXPECT_EQ(preferences().integer(CredentialStorage::disclosureVersionKey), 1);
+    EXPECT_FALSE(state->requiresCredentialStorageDisclosure());
+    EXPECT_EQ(state->credentialStorageMode(), CredentialStorageMode::keychain);
+    EXPECT_EQ(state->accountConnection().password(), QStringLiteral("saved"));
+    EXPECT_EQ(storage->preferences().integer(CredentialStorage::disclosureVersionKey), 1);
 }
 
 TEST_F(CredentialStorageDisclosureViewTest, CancelInTheConfirmationChangesNothing)
@@ -74,16 +152,20 @@ TEST_F(CredentialStorageDisclosureViewTest, CancelInTheConfirmationChangesNothin
     cancel->click();
 
     EXPECT_FALSE(view->confirmsDiskStorage());
-    EXPECT_TRUE(host.changes.isEmpty());
-    EXPECT_TRUE(disclosure->requiresCredentialStorageDisclosure());
-    EXPECT_FALSE(preferences().contains(CredentialStorage::disclosureVersionKey));
+    EXPECT_FALSE(view->isBusy());
+    EXPECT_TRUE(state->requiresCredentialStorageDisclosure());
+    EXPECT_EQ(state->credentialStorageMode(), CredentialStorageMode::keychain);
+    EXPECT_FALSE(storage->preferences().contains(CredentialStorage::disclosureVersionKey));
 }
 
 struct ConfirmationCase
 {
     const char *name;
     const char *action;
-    bool withoutReadingKeychain;
+    // A move carries the saved password over and clears the keyring's copy;
+    // the direct setup writes only what memory held (no password yet, as
+    // nothing was read before the question) and leaves the keyring alone.
+    bool movesPassword;
 };
 
 class ConfirmationActions : public CredentialStorageDisclosureViewTest,
@@ -93,24 +175,29 @@ class ConfirmationActions : public CredentialStorageDisclosureViewTest,
 
 TEST_P(ConfirmationActions, ChooseTheDataFolderTheirWay)
 {
-    QSignalSpy ended(disclosure.get(), &CredentialStorageDisclosure::requiredChanged);
     QMessageBox *box = openConfirmation();
     ASSERT_NE(box, nullptr);
     QPushButton *action = buttonNamed(box, QString::fromUtf8(GetParam().action));
     ASSERT_NE(action, nullptr);
     action->click();
-    ASSERT_TRUE(ended.count() > 0 || ended.wait(5000));
+    awaitChoice();
 
-    EXPECT_EQ(host.changes,
-              QList<FakeDisclosureHost::Change>({{CredentialStorageMode::appData, GetParam().withoutReadingKeychain}}));
     EXPECT_FALSE(view->confirmsDiskStorage());
-    EXPECT_FALSE(disclosure->requiresCredentialStorageDisclosure());
+    EXPECT_FALSE(state->requiresCredentialStorageDisclosure());
+    EXPECT_EQ(state->credentialStorageMode(), CredentialStorageMode::appData);
+    const auto holds = [this](CredentialStorageMode mode) {
+        return storage->readPassword(mailAccount(), mode).kind == SecretReadOutcome::Kind::found;
+    };
+    EXPECT_EQ(holds(CredentialStorageMode::appData), GetParam().movesPassword);
+    EXPECT_EQ(holds(CredentialStorageMode::keychain), !GetParam().movesPassword);
+    EXPECT_EQ(state->accountConnection().password(),
+              GetParam().movesPassword ? QStringLiteral("saved") : QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, ConfirmationActions,
-                         ::testing::Values(ConfirmationCase{"Move", "Move Saved Secrets (May Ask the System)", false},
+                         ::testing::Values(ConfirmationCase{"Move", "Move Saved Secrets (May Ask the System)", true},
                                            ConfirmationCase{"Direct", "Continue Without Accessing the System Keyring",
-                                                            true}),
+                                                            false}),
                          [](const ::testing::TestParamInfo<ConfirmationCase> &info) {
                              return std::string(info.param.name);
                          });
@@ -121,16 +208,78 @@ TEST_F(CredentialStorageDisclosureViewTest, AFailedMoveShowsTheCauseAndStays)
     ASSERT_NE(failure, nullptr);
     EXPECT_FALSE(failure->isVisible());
 
-    host.changeSucceeds = false;
-    QSignalSpy status(disclosure.get(), &CredentialStorageDisclosure::statusChanged);
+    failKeyring(QStringLiteral("search"));
     QMessageBox *box = openConfirmation();
     ASSERT_NE(box, nullptr);
     buttonNamed(box, QStringLiteral("Move Saved Secrets (May Ask the System)"))->click();
-    ASSERT_TRUE(status.count() > 0 || status.wait(5000));
+    awaitChoice();
 
     EXPECT_TRUE(failure->isVisible());
-    EXPECT_EQ(failure->text(), QStringLiteral("Could not change secret storage: The credential vault is missing."));
+    EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Could not change secret storage: ")))
+        << failure->text().toStdString();
     EXPECT_EQ(failure->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(disclosure->requiresCredentialStorageDisclosure());
-    EXPECT_NE(buttonNamed(view.get(), QStringLiteral("Continue with the System Keyring (Recommended)")), nullptr);
+    EXPECT_TRUE(state->requiresCredentialStorageDisclosure());
+    EXPECT_EQ(state->credentialStorageMode(), CredentialStorageMode::keychain);
+    QPushButton *keyring = buttonNamed(view.get(), QStringLiteral("Continue with the System Keyring (Recommended)"));
+    ASSERT_NE(keyring, nullptr);
+    EXPECT_TRUE(keyring->isEnabled()) << "the user may try again or choose the keyring";
 }
+
+TEST_F(CredentialStorageDisclosureViewTest, DrawsWithTheSharedButtonsAndReadableTextInEveryLook)
+{
+    EXPECT_NE(qobject_cast<InkButton *>(
+                  buttonNamed(view.get(), QStringLiteral("Continue with the System Keyring (Recommended)"))),
+              nullptr);
+    EXPECT_NE(qobject_cast<SecondaryButton *>(
+                  buttonNamed(view.get(), QStringLiteral("Use Quorvex Lab Data Folder Instead\u2026"))),
+              nullptr);
+
+    // Every text against the card it stands on: the standard look meets the
+    // ordinary contrast level, high contrast the enhanced one.
+    const std::pair<AppAppearance, double> looks[] = {{AppAppearance::light, 4.5}, {AppAppearance::highContrast, 7.0}};
+    for (const auto &[appearance, minimum] : looks) {
+        setAppearance(appearance);
+        const QColor card = Theme::color(Color::cardBg());
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QColor text = label->palette().color(QPalette::WindowText);
+            EXPECT_GE(contrastRatio(text, card), minimum)
+                << toRaw(appearance).toStdString() << ": " << label->text().left(40).toStdString() << " in "
+                << text.name().toStdString();
+        }
+    }
+}
+
+TEST_F(CredentialStorageDisclosureViewTest, TextFollowsTheTypeScaleAndTheTextSize)
+{
+    UserDefaults design = designDefaults();
+    design.setNumber(TextSizeScale::kDefaultsKey, 1.4);
+    ThemeController::shared().refresh();
+    QMap<QString, int> sizes;
+    for (QLabel *label : view->findChildren<QLabel *>())
+        sizes.insert(label->text().left(20), label->font().pixelSize());
+    EXPECT_EQ(sizes.value(QStringLiteral("Before Quorvex Lab r")), 31) << "22 points at 1.4";
+    EXPECT_EQ(sizes.value(QStringLiteral("Choose how all conne")), 17) << "12 points at 1.4";
+    EXPECT_EQ(sizes.value(QStringLiteral("Why the system may a")), 18) << "13 points at 1.4";
+    EXPECT_EQ(sizes.value(QStringLiteral("The data-folder opti")), 15) << "11 points at 1.4";
+}
+
+TEST_F(CredentialStorageDisclosureViewTest, RendersForAReviewer)
+{
+    const QByteArray configured = qgetenv("QUORVEX_SCREENSHOT_DIR");
+    const QString folder = configured.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromUtf8(configured);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::pair<AppAppearance, const char *> looks[] = {{AppAppearance::light, "light"},
+                                                            {AppAppearance::highContrast, "high-contrast"}};
+    for (const auto &[appearance, name] : looks) {
+        setAppearance(appearance);
+        const QImage picture = view->grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        const QString path = folder + QStringLiteral("/credential-disclosure-") + QString::fromUtf8(name)
+                             + QStringLiteral(".png");
+        ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    }
+}
+
+} // namespace
