@@ -7,16 +7,18 @@
 #include "domain/Localized.h"
 
 #include <QLabel>
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 AddonStoreTile::AddonStoreTile(const AddonDescriptor &descriptor, bool installed, std::function<void()> action,
                                QWidget *parent)
-    : QFrame(parent), m_descriptor(descriptor), m_installed(installed), m_action(std::move(action))
+    : QAbstractButton(parent), m_descriptor(descriptor), m_installed(installed), m_action(std::move(action))
 {
     setObjectName(QStringLiteral("addon-store-card-") + descriptor.id);
+    setFocusPolicy(Qt::StrongFocus);
+    setText(localized(descriptor.name));
     setAccessibleName(localized(descriptor.name));
     setAccessibleDescription(localized(QStringLiteral("View add-on details")));
     setCursor(Qt::PointingHandCursor);
@@ -71,13 +73,12 @@ AddonStoreTile::AddonStoreTile(const AddonDescriptor &descriptor, bool installed
     };
     applyTheme();
     DesignWidget::followTheme(this, applyTheme);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
 }
 
-void AddonStoreTile::click()
-{
-    if (isEnabled() && m_action)
-        m_action();
-}
 
 void AddonStoreTile::paintEvent(QPaintEvent *)
 {
@@ -88,25 +89,36 @@ void AddonStoreTile::paintEvent(QPaintEvent *)
     painter.fillPath(shape, Theme::color(m_hovered ? Color::softSurface(0.04) : Color::cardBg()));
     painter.setPen(QPen(Theme::color(m_hovered ? Color::textTertiary() : Color::hairline()), 1));
     painter.drawPath(shape);
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 12, 12);
+        painter.setPen(QPen(Theme::color(Color::interactiveAccent()), 2));
+        painter.drawPath(ring);
+    }
 }
 
-void AddonStoreTile::mouseReleaseEvent(QMouseEvent *event)
+void AddonStoreTile::keyPressEvent(QKeyEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    // Space is the button's own key; Return and Enter open the tile too, as
+    // the detail page is the only thing it does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
         click();
-    QFrame::mouseReleaseEvent(event);
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void AddonStoreTile::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
     update();
-    QFrame::enterEvent(event);
+    QAbstractButton::enterEvent(event);
 }
 
 void AddonStoreTile::leaveEvent(QEvent *event)
 {
     m_hovered = false;
     update();
-    QFrame::leaveEvent(event);
+    QAbstractButton::leaveEvent(event);
 }

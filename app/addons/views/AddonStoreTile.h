@@ -2,13 +2,15 @@
 
 #include "addons/AddonDescriptor.h"
 
-#include <QFrame>
+#include <QAbstractButton>
 
 #include <functional>
 
-// One add-on of the store grid: a plain clickable card that opens the
-// add-on's detail page.
-class AddonStoreTile : public QFrame
+// One add-on of the store grid: a plain button in the shape of a card that
+// opens the add-on's detail page. It takes the keyboard focus like any button
+// (Tab, then Space or Return) and is read by assistive technology as a button
+// named after the add-on.
+class AddonStoreTile : public QAbstractButton
 {
     Q_OBJECT
 public:
@@ -18,12 +20,10 @@ public:
     const AddonDescriptor &descriptor() const { return m_descriptor; }
     bool installed() const { return m_installed; }
     bool isHovered() const { return m_hovered; }
-    // Runs the action unless the tile is disabled.
-    void click();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 

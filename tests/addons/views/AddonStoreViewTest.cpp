@@ -7,8 +7,11 @@
 #include "addons/views/AddonStoreTile.h"
 #include "addons/views/AddonsView.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -99,6 +102,48 @@ TEST_F(AddonStoreViewTest, CatalogueListsEveryAddonWithItsState)
     settle();
     EXPECT_EQ(view->content(), AddonsView::Content::detail);
     EXPECT_EQ(view->contentID(), QStringLiteral("lab-seminars"));
+}
+
+TEST_F(AddonStoreViewTest, TilesAreButtonsReachedWithTabAndOpenedFromTheKeyboard)
+{
+    load();
+    showStore();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const QList<AddonStoreTile *> shown = tiles();
+    ASSERT_GE(shown.size(), 3);
+
+    for (AddonStoreTile *tile : shown) {
+        EXPECT_TRUE(tile->focusPolicy() & Qt::TabFocus) << tile->objectName().toStdString();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(tile);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Button) << tile->objectName().toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name), tile->descriptor().name);
+        EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("View add-on details"));
+        EXPECT_TRUE(accessible->actionInterface()
+                    && accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    shown.at(0)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(shown.at(0)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), shown.at(1)) << "the next tile, not a part of the first";
+
+    // Space, the button key, and Return both open the focused tile.
+    QTest::keyClick(shown.at(1), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(view->content(), AddonsView::Content::detail);
+    EXPECT_EQ(view->contentID(), shown.at(1)->descriptor().id);
+
+    addons().selectedAddonDetailID.set(std::nullopt);
+    settle();
+    ASSERT_EQ(view->content(), AddonsView::Content::catalogue);
+    AddonStoreTile *third = tiles().at(2);
+    third->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(third, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(view->contentID(), QStringLiteral("timesheets"));
 }
 
 TEST_F(AddonStoreViewTest, LoadingRowOffersTryAgainOnlyAfterAnError)
