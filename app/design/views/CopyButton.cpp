@@ -7,17 +7,17 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTimer>
 
 #include <cmath>
 
 CopyButton::CopyButton(std::function<QString()> text, const QString &help, double size,
-                       std::function<void()> onCopy, QWidget *parent)
+                       std::function<void()> onCopy, QWidget *parent, std::shared_ptr<DelayScheduler> delays)
     : QAbstractButton(parent)
     , m_text(std::move(text))
     , m_help(help)
     , m_size(size)
     , m_onCopy(std::move(onCopy))
+    , m_delays(std::move(delays))
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -44,7 +44,7 @@ void CopyButton::copy()
         m_onCopy();
     setCopied(true);
     // Not cancelled with a later copy: the first confirmation to end clears it.
-    QTimer::singleShot(kConfirmationMilliseconds, this, [this] { setCopied(false); });
+    m_delays->schedule(std::chrono::milliseconds(kConfirmationMilliseconds), this, [this] { setCopied(false); });
 }
 
 void CopyButton::setCopied(bool copied)

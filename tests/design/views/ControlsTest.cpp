@@ -1,6 +1,7 @@
 #include "DesignViewTest.h"
 
 #include "FakeClock.h"
+#include "ManualDelayScheduler.h"
 
 #include "design/views/AccountInitialsTile.h"
 #include "design/views/CopyButton.h"
@@ -258,7 +259,9 @@ TEST_F(Controls, CopyButtonCopiesAtClickTimeAndConfirms)
 {
     QString source = QStringLiteral("before");
     int copies = 0;
-    CopyButton button([&source] { return source; }, QStringLiteral("Copy address"), 12, [&copies] { ++copies; });
+    auto delays = std::make_shared<ManualDelayScheduler>(std::make_shared<FakeClock>());
+    CopyButton button([&source] { return source; }, QStringLiteral("Copy address"), 12, [&copies] { ++copies; },
+                      nullptr, delays);
     EXPECT_EQ(button.toolTip(), QStringLiteral("Copy address"));
     EXPECT_EQ(button.sizeHint(), QSize(19, 19));
     source = QStringLiteral("a@example.org");
@@ -268,6 +271,21 @@ TEST_F(Controls, CopyButtonCopiesAtClickTimeAndConfirms)
     EXPECT_TRUE(button.isShowingCopied());
     EXPECT_EQ(button.toolTip(), QStringLiteral("Copied"));
     EXPECT_EQ(button.accessibleName(), QStringLiteral("Copied"));
+
+    // The confirmation lasts 1.2 seconds from the first copy; copying again
+    // meanwhile does not extend it.
+    delays->advance(std::chrono::milliseconds(600));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(copies, 2);
+    delays->advance(std::chrono::milliseconds(599));
+    EXPECT_TRUE(button.isShowingCopied());
+    delays->advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(button.isShowingCopied());
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Copy address"));
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Copy address"));
+    delays->advance(std::chrono::milliseconds(600));
+    EXPECT_FALSE(button.isShowingCopied());
+    EXPECT_EQ(delays->waitingCount(), 0);
 }
 
 TEST_F(Controls, RollingNumberHasNoGroupingSeparators)
