@@ -155,6 +155,13 @@ void HttpExchange::stop(StopReason reason)
 
 void HttpExchange::answerChallenge(QAuthenticator *authenticator)
 {
+    if (m_upload) {
+        // Whether or not credentials are set here, the network stack may
+        // answer with those it holds for the connection and rewind the body:
+        // once for Basic and Digest, twice for the connection-based schemes
+        // (NTLM, Negotiate), which alone name no realm.
+        m_upload->allowResends(authenticator->realm().isEmpty() ? 2 : 1);
+    }
     // Credentials already on the authenticator were tried on this request
     // (or came from the manager's cache) and were refused: the 401 stands.
     if (!m_request.challengeCredentials || m_challengeAnswered || !authenticator->user().isEmpty())
@@ -162,11 +169,6 @@ void HttpExchange::answerChallenge(QAuthenticator *authenticator)
     m_challengeAnswered = true;
     authenticator->setUser(m_request.challengeCredentials->first);
     authenticator->setPassword(m_request.challengeCredentials->second);
-    if (m_upload) {
-        // Basic and Digest resend once; connection-based schemes (NTLM,
-        // Negotiate) twice. Only the former name a realm.
-        m_upload->allowResends(authenticator->realm().isEmpty() ? 2 : 1);
-    }
 }
 
 void HttpExchange::onSslErrors(const QList<QSslError> &errors)

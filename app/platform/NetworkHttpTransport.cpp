@@ -11,7 +11,7 @@
 namespace {
 
 // How long the waiting caller sleeps before it looks at its token again.
-constexpr std::chrono::milliseconds kHttpCancellationPoll{5};
+constexpr std::chrono::milliseconds kHttpCancellationPoll{10};
 
 void stopExchangeOnNetworkThread(const std::shared_ptr<HttpExchangeChannel> &channel, HttpExchange::StopReason reason)
 {

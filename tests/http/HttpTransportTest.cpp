@@ -87,6 +87,17 @@ TEST_F(HttpTransportTest, NtlmAuthenticatesAConnectionOnce)
     EXPECT_TRUE(requests.at(3).header("Authorization").isEmpty()) << "no new handshake on the same connection";
     EXPECT_EQ(requests.at(3).body, QByteArray("<GetFolder/>"));
     EXPECT_EQ(server.ntlmNegotiations(), 1);
+
+    // A connection the server closed is authenticated anew on the next one,
+    // for a request sent at most once too (its body goes with each leg).
+    server.dropConnections();
+    HttpRequest create = request;
+    create.body = "<CreateItem/>";
+    create.idempotent = false;
+    EXPECT_EQ(http->send(create).body, QByteArray("inbox"));
+    EXPECT_EQ(HttpTransport::network()->send(create).body, QByteArray("inbox"));
+    EXPECT_EQ(server.ntlmNegotiations(), 3);
+    EXPECT_EQ(server.requests().last().body, QByteArray("<CreateItem/>"));
 }
 
 TEST_F(HttpTransportTest, AChallengeIsAnsweredOnceAndA401AfterThatIsTheAnswer)
