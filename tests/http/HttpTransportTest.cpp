@@ -71,7 +71,9 @@ TEST_F(HttpTransportTest, NtlmAuthenticatesAConnectionOnce)
 {
     LoopbackHttpServer server;
     server.requireAuthentication(LoopbackHttpServer::Authentication::ntlm);
-    server.answerAlways(ScriptedReply::text(200, "inbox"));
+    ScriptedReply closing = ScriptedReply::text(200, "bye");
+    closing.closeAfter = true;
+    server.setScript(ReplyScript().onPath("/EWS/close", closing).otherwise(ScriptedReply::text(200, "inbox")));
     HttpRequest request = requestTo(server, "/EWS/Exchange.asmx", "POST");
     request.body = "<GetFolder/>";
     request.challengeCredentials = qMakePair(QStringLiteral("ada"), QStringLiteral("s3cret"));
@@ -88,15 +90,25 @@ TEST_F(HttpTransportTest, NtlmAuthenticatesAConnectionOnce)
     EXPECT_EQ(requests.at(3).body, QByteArray("<GetFolder/>"));
     EXPECT_EQ(server.ntlmNegotiations(), 1);
 
-    // A connection the server closed is authenticated anew on the next one,
-    // for a request sent at most once too (its body goes with each leg).
+    // A connection the server closed is authenticated anew on the next one.
     server.dropConnections();
+    EXPECT_EQ(http->send(request).body, QByteArray("inbox"));
+    EXPECT_EQ(server.ntlmNegotiations(), 2);
+
+    // A request sent at most once carries its body through each leg of a
+    // handshake, and needs none on an authenticated connection.
     HttpRequest create = request;
     create.body = "<CreateItem/>";
     create.idempotent = false;
     EXPECT_EQ(http->send(create).body, QByteArray("inbox"));
-    EXPECT_EQ(HttpTransport::network()->send(create).body, QByteArray("inbox"));
+    EXPECT_EQ(server.ntlmNegotiations(), 2);
+    // On the transport's next connection the network stack answers with the
+    // credentials it holds; on a new transport they are asked for.
+    EXPECT_EQ(http->send(requestTo(server, "/EWS/close")).body, QByteArray("bye"));
+    EXPECT_EQ(http->send(create).body, QByteArray("inbox"));
     EXPECT_EQ(server.ntlmNegotiations(), 3);
+    EXPECT_EQ(HttpTransport::network()->send(create).body, QByteArray("inbox"));
+    EXPECT_EQ(server.ntlmNegotiations(), 4);
     EXPECT_EQ(server.requests().last().body, QByteArray("<CreateItem/>"));
 }
 
