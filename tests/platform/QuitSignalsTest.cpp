@@ -14,7 +14,7 @@ namespace {
 // Stands in for _exit inside the handler: only records, so the test lives on.
 std::atomic<int> quitSignalsTestExitStatus{-1};
 
-void recordImmediateExit(int status)
+void recordQuitSignalsTestExit(int status)
 {
     quitSignalsTestExitStatus.store(status);
 }
@@ -31,7 +31,7 @@ TEST_P(QuitSignalsTest, TheFirstSignalAsksToQuitFromTheEventLoopAndASecondEndsAt
     struct sigaction before{};
     ASSERT_EQ(::sigaction(signalNumber, nullptr, &before), 0);
     {
-        QuitSignals quitSignals(&recordImmediateExit);
+        QuitSignals quitSignals(&recordQuitSignalsTestExit);
         ASSERT_TRUE(quitSignals.isInstalled());
         QSignalSpy quit(&quitSignals, &QuitSignals::quitRequested);
 
