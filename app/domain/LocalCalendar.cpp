@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr qint64 kSecondsPerDay = 86400;
+constexpr qint64 kCalendarSecondsPerDay = 86400;
 
 int localOffsetAt(const QDateTime &instant)
 {
@@ -47,8 +47,8 @@ QDateTime place(QDate date, QTime time)
     // turns it into a candidate instant. A day before and a day after, the zone
     // has its offsets from either side of any transition near this time.
     const QDateTime wallAsUtc(date, time, Qt::UTC);
-    const int offsetBefore = localOffsetAt(wallAsUtc.addSecs(-kSecondsPerDay));
-    const int offsetAfter = localOffsetAt(wallAsUtc.addSecs(kSecondsPerDay));
+    const int offsetBefore = localOffsetAt(wallAsUtc.addSecs(-kCalendarSecondsPerDay));
+    const int offsetAfter = localOffsetAt(wallAsUtc.addSecs(kCalendarSecondsPerDay));
 
     std::optional<QDateTime> earliest;
     for (const int offset : {offsetBefore, offsetAfter}) {

@@ -364,7 +364,8 @@ public:
     // pass quick_check, the recovery marker, the layout check
     // (assertRestorableSchema) and the workspace check before anything is
     // written; then a pre-restore snapshot is taken and the backup is copied
-    // over the live database through this connection. A failure after the
+    // over the live database through this connection and brought up to this
+    // version (upgradeSchema, numberPendingNoteArrivals). A failure after the
     // copy began copies the snapshot back. Assignment receipts of the expected
     // workspace survive the restore.
     void restoreBackup(const QString &path,
