@@ -291,6 +291,9 @@ protected:
             delete socket;
             return;
         }
+        // Without it a head and body written apart wait for the client's
+        // delayed acknowledgement: tens of milliseconds per answer.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *connection = new Connection(this, socket, id);
         socket->setParent(connection);
         m_sockets.append(QPointer<QTcpSocket>(socket));
@@ -460,8 +463,14 @@ private:
                     QTimer::singleShot(delay, Qt::PreciseTimer, this, [this] { writeNext(); });
                     return;
                 }
-                const LoopbackWrite write = std::move(next);
+                LoopbackWrite write = std::move(next);
                 m_writes.pop_front();
+                // What follows at once goes out in the same segment.
+                while (!write.closeAfter && !m_writes.empty() && m_writes.front().delay.count() == 0) {
+                    write.bytes += m_writes.front().bytes;
+                    write.closeAfter = m_writes.front().closeAfter;
+                    m_writes.pop_front();
+                }
                 if (!write.bytes.isEmpty()) {
                     socket->write(write.bytes);
                     socket->flush();
