@@ -1,10 +1,17 @@
 #include "AccountStateFixture.h"
 #include "RecordingSessionServices.h"
 
+#include "LoopbackHttpServer.h"
+
+#include "accounts/MailAccountProfile.h"
 #include "domain/EWSError.h"
+#include "ews/EWSClient.h"
+#include "ews/ServerCertificatePins.h"
 #include "state/AccountConnectionState.h"
 #include "state/MailConnectionTest.h"
 #include "state/MailViewState.h"
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -106,6 +113,48 @@ TEST_F(MailConnectionTestTest, OnlyARejectedSignInBlocksTheAccount)
         EXPECT_EQ(services->calls.contains(QStringLiteral("cancelSyncTasks")), row.rejected);
         EXPECT_FALSE(state->accountConnection().status().text().contains(QStringLiteral("pw-1")));
     }
+}
+
+TEST_F(MailConnectionTestTest, AServerRefusingEveryChallengeEndsAnAutomaticTestAtOnceWithFewRequests)
+{
+    // Every request is refused, offering Basic and a bare NTLM challenge.
+    const TestCertificate certificate = TestCertificate::generate();
+    LoopbackHttpServer server(certificate);
+    ScriptedReply refusal = ScriptedReply::text(401, "Unauthorized");
+    refusal.withHeader("WWW-Authenticate", "Basic realm=\"127.0.0.1\"").withHeader("WWW-Authenticate", "NTLM");
+    server.answerAlways(refusal);
+
+    auto state = configuredState();
+    AccountConnectionState &connection = state->accountConnection();
+    connection.serverURL.set(QString::fromLatin1(server.url("/EWS/Exchange.asmx")));
+    connection.username.set(QStringLiteral("ada.lind@example.org"));
+    connection.authMode.set(QStringLiteral("Automatic"));
+    connection.acceptSelfSignedCertificates.set(true);
+    settleSecrets(*state);
+
+    // The client the state asks for, over the network with its confirmed
+    // certificate.
+    EWSClient::Configuration expected{QUrl(QString::fromLatin1(server.url("/EWS/Exchange.asmx"))),
+                                      QStringLiteral("ada.lind@example.org"),
+                                      QStringLiteral("pw-1"),
+                                      connection.exchangeVersion(),
+                                      QStringLiteral("Automatic"),
+                                      true,
+                                      MailAccountNames::lowerCaseID(profile.id)};
+    auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
+    ASSERT_TRUE(pins->pin(expected.certificatePinNamespace, ServerCertificatePins::serverKey(expected.endpoint),
+                          certificate.sha256Fingerprint()));
+    transports->nextEWSClient = std::make_shared<EWSClient>(expected, pins);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    awaitOrFail(state->mailConnectionTest().testMailConnection());
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    ASSERT_EQ(transports->ewsConfigurations.size(), 1);
+    EXPECT_EQ(transports->ewsConfigurations.first(), expected);
+    expectBothLines(*state, ConnectionStatus::failed(EWSError::httpError(401, std::nullopt).errorDescription()));
+    EXPECT_TRUE(connection.authBlocked());
+    EXPECT_LE(server.requests().size(), 4) << "the credentials were offered once";
 }
 
 TEST_F(MailConnectionTestTest, ASettingChangedDuringTheTestVoidsItsResult)
