@@ -234,6 +234,8 @@ void X11GlobalHotKeys::unregister(Kind kind)
         return;
     ungrab(*found);
     m_grabs.remove(kind);
+    // Unflushed, the key stays grabbed until some later request goes out.
+    xcb_flush(m_connection);
 }
 
 void X11GlobalHotKeys::unregisterAll()
