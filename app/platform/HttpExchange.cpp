@@ -27,7 +27,7 @@ constexpr int kHttpExchangeMaxSendsAfterChallenge = 2;
 
 // Whether a finished reply with an HTTP status carries the server's answer
 // (any status, errors included) rather than a broken exchange.
-bool isHttpAnswer(QNetworkReply::NetworkError error)
+bool isHttpExchangeAnswer(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::NoError:
@@ -49,7 +49,7 @@ bool isHttpAnswer(QNetworkReply::NetworkError error)
     }
 }
 
-HttpTransportError::Kind failureFor(HttpExchange::StopReason reason)
+HttpTransportError::Kind httpExchangeFailureFor(HttpExchange::StopReason reason)
 {
     switch (reason) {
     case HttpExchange::StopReason::timeout:
@@ -275,11 +275,11 @@ void HttpExchange::onFinished()
         refused.head.status = 401;
         m_channel->push(std::move(refused));
     } else if (m_stopReason != StopReason::none) {
-        end.failure = failureFor(m_stopReason);
+        end.failure = httpExchangeFailureFor(m_stopReason);
     } else if (m_refusedCertificate) {
         end.failure = HttpTransportError::Kind::untrustedCertificate;
         end.certificateFingerprint = m_refusedFingerprint;
-    } else if (status.isValid() && isHttpAnswer(m_reply->error())) {
+    } else if (status.isValid() && isHttpExchangeAnswer(m_reply->error())) {
         if (takeBody())
             deliverHead();
         else

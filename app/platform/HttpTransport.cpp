@@ -7,7 +7,7 @@ namespace {
 
 // The validator that lets a later Range request continue this version: a
 // strong entity tag, else the modification date (RFC 9110 §13.1.5).
-QByteArray downloadValidator(const HttpResponse &head)
+QByteArray stagedDownloadValidator(const HttpResponse &head)
 {
     const QByteArray etag = head.header("ETag").trimmed();
     if (!etag.isEmpty() && !etag.startsWith("W/"))
@@ -16,7 +16,7 @@ QByteArray downloadValidator(const HttpResponse &head)
 }
 
 // Whether a 206 answer continues exactly at `offset` ("bytes <offset>-…").
-bool continuesAt(const HttpResponse &head, qint64 offset)
+bool rangeContinuesAt(const HttpResponse &head, qint64 offset)
 {
     const QByteArray range = head.header("Content-Range").trimmed();
     if (!range.startsWith("bytes "))
@@ -107,14 +107,14 @@ HttpDownload HttpTransport::download(const HttpRequest &request, const QString &
             return;
         if (head.status == 206) {
             // Any range but the one asked for would splice two versions.
-            if (offset == 0 || !continuesAt(head, offset)) {
+            if (offset == 0 || !rangeContinuesAt(head, offset)) {
                 staged.discard();
                 throw HttpTransportError(HttpTransportError::Kind::connection, host);
             }
             staged.continueStaged();
             result.resumed = true;
         } else {
-            staged.startFresh(downloadValidator(head));
+            staged.startFresh(stagedDownloadValidator(head));
         }
         bool known = false;
         const qint64 declared = head.header("Content-Length").toLongLong(&known);

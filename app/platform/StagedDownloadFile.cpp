@@ -24,7 +24,7 @@ QString stagedValidatorPath(const QString &staged)
 
 // A staged file is continued only when it is ours alone: a regular file of
 // this user with no access for anyone else.
-bool isPrivateRegularFile(const QString &path)
+bool isPrivateStagedFile(const QString &path)
 {
     struct stat info{};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -32,7 +32,7 @@ bool isPrivateRegularFile(const QString &path)
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0;
 }
 
-bool writeAllTo(int fd, const char *data, qint64 size)
+bool writeAllToStagedFile(int fd, const char *data, qint64 size)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
@@ -53,11 +53,11 @@ StagedDownloadFile::StagedDownloadFile(QString destination)
     : m_destination(std::move(destination))
     , m_staged(stagedPath(m_destination))
 {
-    if (!isPrivateRegularFile(m_staged))
+    if (!isPrivateStagedFile(m_staged))
         return;
     m_stagedSize = QFileInfo(m_staged).size();
     QFile validator(stagedValidatorPath(m_staged));
-    if (isPrivateRegularFile(validator.fileName()) && validator.open(QIODevice::ReadOnly))
+    if (isPrivateStagedFile(validator.fileName()) && validator.open(QIODevice::ReadOnly))
         m_stagedValidator = validator.read(1024).trimmed();
 }
 
@@ -85,7 +85,7 @@ void StagedDownloadFile::startFresh(const QByteArray &validator)
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
             throwStagedFileError(m_destination);
-        const bool written = writeAllTo(fd, validator.constData(), validator.size());
+        const bool written = writeAllToStagedFile(fd, validator.constData(), validator.size());
         ::close(fd);
         if (!written)
             throwStagedFileError(m_destination);
@@ -116,7 +116,7 @@ void StagedDownloadFile::continueStaged()
 void StagedDownloadFile::append(const QByteArray &bytes)
 {
     Q_ASSERT(m_fd >= 0);
-    if (!writeAllTo(m_fd, bytes.constData(), bytes.size()))
+    if (!writeAllToStagedFile(m_fd, bytes.constData(), bytes.size()))
         throwStagedFileError(m_destination);
     m_hash.addData(bytes);
     m_size += bytes.size();
