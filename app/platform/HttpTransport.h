@@ -116,7 +116,7 @@ struct HttpStreamHandlers
 {
     // The status and headers, before any chunk.
     std::function<void(const HttpResponse &head)> onHead;
-    // Each piece of a 2xx answer's body. The body of any other status is
+    // Each chunk of a 2xx answer's body. The body of any other status is
     // read whole into the returned response instead.
     std::function<void(const QByteArray &chunk)> onChunk;
 };

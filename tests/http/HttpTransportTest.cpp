@@ -220,7 +220,7 @@ TEST_F(HttpTransportTest, AnAnswerPastTheSizeLimitFailsAndKeepsNothingBeyondIt)
     }
 }
 
-TEST_F(HttpTransportTest, StreamsEachPieceOfASuccessAndReadsAnErrorWhole)
+TEST_F(HttpTransportTest, StreamsEachChunkOfASuccessAndReadsAnErrorWhole)
 {
     LoopbackHttpServer server;
     const QList<QByteArray> events{"data: {\"t\":\"Hel\"}\n\n", "data: {\"t\":\"lo\"}\n\n", "data: [DONE]\n\n"};
@@ -242,7 +242,7 @@ TEST_F(HttpTransportTest, StreamsEachPieceOfASuccessAndReadsAnErrorWhole)
     EXPECT_TRUE(done.body.isEmpty());
     EXPECT_EQ(heads, 1);
     EXPECT_EQ(chunks.join(), events.join());
-    EXPECT_GE(chunks.size(), 2) << "pieces arrive as they are sent";
+    EXPECT_GE(chunks.size(), 2) << "chunks arrive as they are sent";
 
     chunks.clear();
     const HttpResponse refused = http->stream(requestTo(server, "/v1/error"), handlers.onChunk);

@@ -131,7 +131,7 @@ ScriptedReply ScriptedReply::text(int status, const QByteArray &body, const QByt
     ScriptedReply reply;
     reply.status = status;
     reply.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
-    reply.pieces.append(Piece{{}, body});
+    reply.segments.append(Segment{{}, body});
     return reply;
 }
 
@@ -141,7 +141,7 @@ ScriptedReply ScriptedReply::chunks(const QList<QByteArray> &chunks, std::chrono
     reply.chunked = true;
     reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
     for (qsizetype i = 0; i < chunks.size(); ++i)
-        reply.pieces.append(Piece{i == 0 ? std::chrono::milliseconds{} : gap, chunks.at(i)});
+        reply.segments.append(Segment{i == 0 ? std::chrono::milliseconds{} : gap, chunks.at(i)});
     return reply;
 }
 
@@ -197,8 +197,8 @@ ScriptedReply &ScriptedReply::withHeader(const QByteArray &name, const QByteArra
 qsizetype ScriptedReply::bodySize() const
 {
     qsizetype size = 0;
-    for (const Piece &piece : pieces)
-        size += piece.bytes.size();
+    for (const Segment &segment : segments)
+        size += segment.bytes.size();
     return size;
 }
 
@@ -432,15 +432,15 @@ private:
                 m_writes.push_back(LoopbackWrite{reply.delay, head, false});
 
                 qsizetype budget = reply.cutAfterBodyBytes.value_or(reply.bodySize());
-                for (const ScriptedReply::Piece &piece : reply.pieces) {
-                    const QByteArray bytes = piece.bytes.left(budget);
+                for (const ScriptedReply::Segment &segment : reply.segments) {
+                    const QByteArray bytes = segment.bytes.left(budget);
                     budget -= bytes.size();
                     if (bytes.isEmpty() && reply.cutAfterBodyBytes)
                         break;
                     const QByteArray framed = reply.chunked
                                                   ? QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n"
                                                   : bytes;
-                    m_writes.push_back(LoopbackWrite{piece.delay, framed, false});
+                    m_writes.push_back(LoopbackWrite{segment.delay, framed, false});
                 }
                 if (reply.cutAfterBodyBytes)
                     m_writes.push_back(LoopbackWrite{{}, {}, true});

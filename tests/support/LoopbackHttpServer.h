@@ -31,11 +31,11 @@ struct RecordedRequest
     QByteArray soapAction() const;
 };
 
-// What the server does with one request: the head, the body in pieces (each
+// What the server does with one request: the head, the body in segments (each
 // after its delay) and how the exchange ends.
 struct ScriptedReply
 {
-    struct Piece
+    struct Segment
     {
         std::chrono::milliseconds delay{0};
         QByteArray bytes;
@@ -44,7 +44,7 @@ struct ScriptedReply
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     // The body, sent after the head; with Content-Length unless chunked.
-    QList<Piece> pieces;
+    QList<Segment> segments;
     bool chunked = false;
     // Before the head.
     std::chrono::milliseconds delay{0};
