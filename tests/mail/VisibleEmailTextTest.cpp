@@ -71,7 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"invisibleCharactersRemoved", "<p>a&#x200B;b\u200ec</p>", "abc"},
         HtmlCase{"commentsCarryNoText", "<p>a<!-- note -->b</p>", "ab"},
         HtmlCase{"malformedRepaired", "<div><p>a<b>b</div>c", "ab\n\nc"},
-        HtmlCase{"utf8Text", "<p>Gr\u00fc\u00dfe \U0001F600</p>", "Gr\u00fc\u00dfe \U0001F600"}));
+        HtmlCase{"utf8Text", "<p>Gr\u00fc\u00dfe \U0001F600</p>", "Gr\u00fc\u00dfe \U0001F600"},
+        // The body is already decoded text: a declared charset must not re-decode it.
+        HtmlCase{"metaCharsetIgnored",
+                 "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"></head>"
+                 "<p>Gr\u00fc\u00dfe</p>",
+                 "Gr\u00fc\u00dfe"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Fallback, VisibleHtmlText,
