@@ -84,14 +84,19 @@ EWSError EWSError::httpError(int statusCode, const std::optional<QString> &detai
     return EWSError(Kind::httpError, {}, {}, statusCode, detail);
 }
 
-EWSError EWSError::soapFault(const QString &fault)
+EWSError EWSError::soapFault(const QString &fault, std::optional<std::chrono::milliseconds> backOff)
 {
-    return EWSError(Kind::soapFault, fault, {}, 0, std::nullopt);
+    EWSError error(Kind::soapFault, fault, {}, 0, std::nullopt);
+    error.m_backOff = backOff;
+    return error;
 }
 
-EWSError EWSError::responseError(const QString &code, const QString &message)
+EWSError EWSError::responseError(const QString &code, const QString &message,
+                                 std::optional<std::chrono::milliseconds> backOff)
 {
-    return EWSError(Kind::responseError, message, code, 0, std::nullopt);
+    EWSError error(Kind::responseError, message, code, 0, std::nullopt);
+    error.m_backOff = backOff;
+    return error;
 }
 
 EWSError EWSError::parseFailure(const QString &detail)

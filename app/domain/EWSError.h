@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -29,8 +30,11 @@ public:
     static EWSError signInExpired(const QString &detail);
     static EWSError mutationLimitExceeded(const QString &operation);
     static EWSError httpError(int statusCode, const std::optional<QString> &detail);
-    static EWSError soapFault(const QString &fault);
-    static EWSError responseError(const QString &code, const QString &message);
+    // `backOff`: how long a busy server (ErrorServerBusy) asked the client
+    // to wait before its next request.
+    static EWSError soapFault(const QString &fault, std::optional<std::chrono::milliseconds> backOff = std::nullopt);
+    static EWSError responseError(const QString &code, const QString &message,
+                                  std::optional<std::chrono::milliseconds> backOff = std::nullopt);
     static EWSError parseFailure(const QString &detail);
     static EWSError notConfigured();
     static EWSError authenticationFailed();
@@ -47,6 +51,8 @@ public:
     int statusCode() const { return m_statusCode; }
     // The response detail of httpError.
     const std::optional<QString> &detail() const { return m_detail; }
+    // The wait a busy server asked for, with soapFault and responseError.
+    const std::optional<std::chrono::milliseconds> &backOff() const { return m_backOff; }
 
     // The sentence shown to the user.
     QString errorDescription() const;
@@ -63,4 +69,5 @@ private:
     QString m_code;
     int m_statusCode = 0;
     std::optional<QString> m_detail;
+    std::optional<std::chrono::milliseconds> m_backOff;
 };

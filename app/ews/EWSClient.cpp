@@ -1,29 +1,59 @@
 #include "ews/EWSClient.h"
 
 #include "domain/EWSError.h"
+#include "ews/EWSEnvelope.h"
 #include "ews/EWSGetFolder.h"
-#include "platform/Cancellation.h"
+#include "ews/EWSOrigin.h"
+#include "ews/SOAPFaultParser.h"
+#include "ews/ServerBusyAnswer.h"
+#include "platform/Clock.h"
 #include "platform/HttpTransport.h"
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <QThread>
 
 namespace {
 
-// An HTTP error answer's body shown as the error's detail only when it is a
-// short plain sentence; markup pages say nothing useful.
-std::optional<QString> plainDetail(const QByteArray &body)
+constexpr int kEWSErrorDetailCharacters = 300;
+
+// At most the first 300 user-perceived characters of an error answer; none
+// when the body is not UTF-8.
+std::optional<QString> ewsErrorDetail(const QByteArray &body)
 {
-    const QString text = QString::fromUtf8(body).trimmed();
-    if (text.isEmpty() || text.size() > 300 || text.contains(u'<'))
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
         return std::nullopt;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (graphemes.toNextBoundary() >= 0) {
+        if (++count == kEWSErrorDetailCharacters)
+            return text.left(graphemes.position());
+    }
     return text;
+}
+
+bool ewsAnswersPasswordChallenges(const QString &authMode)
+{
+    return authMode == u"Basic" || authMode == u"Automatic";
+}
+
+bool ewsIsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 307 || status == 308;
 }
 
 } // namespace
 
 EWSClient::EWSClient(Configuration config, std::shared_ptr<ServerCertificatePins> pins,
-                     std::shared_ptr<HttpTransport> http)
+                     std::shared_ptr<HttpTransport> http, std::shared_ptr<Clock> clock)
     : m_config(std::move(config))
     , m_pins(std::move(pins))
     , m_http(http ? std::move(http) : HttpTransport::network())
+    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_budget(m_clock)
 {
 }
 
@@ -41,67 +71,140 @@ EWSFolderInfo EWSClient::fetchFolderInfo(const QString &folderId)
 
 EWSFolderInfo EWSClient::fetchFolderInfo(const MailFolderRef &ref)
 {
-    const QByteArray answer = post(EWSGetFolder::requestBody(ref, m_config.exchangeVersion));
-    return EWSGetFolder::parseResponse(answer);
+    return EWSGetFolder::parseResponse(send(QStringLiteral("GetFolder"), EWSGetFolder::requestBody(ref)));
 }
 
 void EWSClient::invalidate()
 {
-    m_invalidated.store(true);
+    m_invalidation.cancel();
 }
 
-QByteArray EWSClient::post(const QByteArray &soapBody)
+void EWSClient::throwIfInvalidated() const
 {
-    if (m_invalidated.load())
-        throw CancellationError();
+    throwIfCancelled(&m_invalidation);
+}
+
+bool EWSClient::isTransient(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpTransportError &transport) {
+        return transport.kind() == HttpTransportError::Kind::connection
+               || transport.kind() == HttpTransportError::Kind::timeout;
+    } catch (...) {
+        return false;
+    }
+}
+
+QByteArray EWSClient::send(const QString &action, const QString &soapBody)
+{
+    if (EWSMutationBudget::isMutating(action))
+        return sendOnce(action, soapBody); // a write whose answer was lost is never sent twice
+
+    throwIfInvalidated();
+    try {
+        return sendOnce(action, soapBody);
+    } catch (const CancellationError &) {
+        throw;
+    } catch (const EWSError &error) {
+        throwIfInvalidated();
+        // A busy server that names a short back-off gets it once; a longer
+        // one is the caller's to schedule.
+        if (!error.backOff() || *error.backOff() > maxServerBusyWait)
+            throw;
+        m_clock->sleep(*error.backOff(), &m_invalidation);
+    } catch (...) {
+        throwIfInvalidated();
+        if (!isTransient(std::current_exception()))
+            throw;
+        m_clock->sleep(retryDelay, &m_invalidation);
+    }
+    throwIfInvalidated();
+    return sendOnce(action, soapBody);
+}
+
+QByteArray EWSClient::sendOnce(const QString &action, const QString &soapBody)
+{
+    Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread(),
+               "EWSClient", "blocks on the network: call it on a worker thread");
+    throwIfInvalidated();
+    return checkedAnswer(makeRequest(action, soapBody));
+}
+
+HttpRequest EWSClient::makeRequest(const QString &action, const QString &soapBody)
+{
+    if (m_config.endpoint.scheme().toLower() != u"https")
+        throw EWSError::invalidURL(m_config.endpoint.toString());
+    m_budget.consume(action);
 
     HttpRequest request;
     request.method = "POST";
     request.url = m_config.endpoint;
-    request.body = soapBody;
+    request.body = EWSEnvelope::wrap(m_config.exchangeVersion, soapBody);
     request.headers.append(HttpHeader{"Content-Type", "text/xml; charset=utf-8"});
-    request.headers.append(HttpHeader{"Accept", "text/xml"});
-    if (m_config.authMode == u"Basic") {
-        const QByteArray pair = (m_config.username + u':' + m_config.password).toUtf8();
-        request.headers.append(HttpHeader{"Authorization", "Basic " + pair.toBase64()});
-    } else {
+    request.headers.append(HttpHeader{"SOAPAction", EWSEnvelope::soapAction(action)});
+    // A write reaches the server at most once, also when a kept-alive
+    // connection closes before its answer.
+    request.idempotent = !EWSMutationBudget::isMutating(action);
+    request.limits.idle = std::chrono::seconds(60);
+    request.limits.overall = std::chrono::seconds(180);
+    // The password goes only in answer to the server's challenge, never ahead
+    // of it, and at most once per request.
+    if (ewsAnswersPasswordChallenges(m_config.authMode))
         request.challengeCredentials = qMakePair(m_config.username, m_config.password);
-    }
+    return request;
+}
 
+QByteArray EWSClient::checkedAnswer(HttpRequest request)
+{
     const QString server = ServerCertificatePins::serverKey(m_config.endpoint);
     std::optional<QByteArray> confirmed;
     if (m_config.acceptSelfSignedCertificates && m_pins) {
         confirmed = m_pins->fingerprint(m_config.certificatePinNamespace, server);
         // Only the certificate the user confirmed is accepted; any other one
-        // fails the handshake before the credentials above are sent.
+        // fails the handshake before the credentials are sent.
         request.acceptUntrustedCertificate = [confirmed](const QByteArray &fingerprint) {
             return confirmed && *confirmed == fingerprint;
         };
     }
 
-    HttpResponse response;
-    try {
-        response = m_http->send(request);
-    } catch (const HttpTransportError &error) {
-        if (error.kind() == HttpTransportError::Kind::cancelled)
-            throw CancellationError();
-        if (error.kind() == HttpTransportError::Kind::untrustedCertificate && m_config.acceptSelfSignedCertificates)
-            throw ServerCertificateError(server, error.certificateFingerprint(), confirmed.has_value());
-        throw;
-    }
-
-    if (response.status == 200)
-        return response.body;
-    if (response.status == 401)
-        throw EWSError::httpError(401, std::nullopt);
-    if (response.status == 500) {
-        // Exchange reports SOAP faults and some response errors with 500.
+    for (int redirects = 0;; ++redirects) {
+        HttpResponse response;
         try {
-            EWSGetFolder::parseResponse(response.body);
-        } catch (const EWSError &error) {
-            if (error.kind() != EWSError::Kind::parseFailure)
-                throw;
+            response = m_http->send(request);
+        } catch (const HttpTransportError &error) {
+            if (error.kind() == HttpTransportError::Kind::cancelled)
+                throw CancellationError();
+            if (error.kind() == HttpTransportError::Kind::untrustedCertificate
+                && m_config.acceptSelfSignedCertificates)
+                throw ServerCertificateError(server, error.certificateFingerprint(), confirmed.has_value());
+            throw;
         }
+
+        if (response.status == 200) {
+            if (std::optional<EWSError> busy = ServerBusyAnswer::in(response.body))
+                throw *busy;
+            return response.body;
+        }
+        if (ewsIsRedirect(response.status) && redirects < maxRedirects) {
+            // Only the configured origin may answer: a redirect elsewhere
+            // would carry the mailbox's requests to another server.
+            const QUrl target = request.url.resolved(QUrl(QString::fromUtf8(response.header("Location"))));
+            if (!response.header("Location").isEmpty() && EWSOrigin::isSameOrigin(m_config.endpoint, target)) {
+                request.url = target;
+                continue;
+            }
+        }
+        if (response.status == 500) {
+            // Exchange reports SOAP faults, throttling among them, with 500.
+            const SOAPFaultParser fault = SOAPFaultParser::parse(response.body);
+            if (fault.faultString()) {
+                const bool busy = fault.responseCode() == ServerBusyAnswer::code;
+                throw EWSError::soapFault(*fault.faultString(), busy ? fault.backOff() : std::nullopt);
+            }
+        }
+        if (response.status == 401 && !ewsAnswersPasswordChallenges(m_config.authMode))
+            throw EWSError::authenticationFailed();
+        throw EWSError::httpError(response.status, ewsErrorDetail(response.body));
     }
-    throw EWSError::httpError(response.status, plainDetail(response.body));
 }

@@ -2,21 +2,28 @@
 
 #include "accounts/MailFolderRef.h"
 #include "accounts/UnavailableMailOperations.h"
+#include "ews/EWSMutationBudget.h"
 #include "ews/ServerCertificatePins.h"
+#include "platform/Cancellation.h"
 
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
+#include <exception>
 #include <memory>
 
+class Clock;
 class HttpTransport;
+struct HttpRequest;
 
 // The Exchange Web Services client of one configuration. Each client owns its
-// own network transport, whose kept-alive connections carry its requests (30 s
+// own network transport, whose kept-alive connections carry its requests (60 s
 // at most without a byte, 180 s in all, no cookies, no stored credentials), and
 // is dropped, after invalidate(), when a setting changes.
 //
-// The operations block on the network: call them on a worker thread.
+// Every operation blocks on the network: call it on a worker thread, never on
+// the GUI thread.
 class EWSClient : public UnavailableMailOperations
 {
 public:
@@ -26,6 +33,8 @@ public:
         QString username;
         QString password;
         QString exchangeVersion;
+        // "Automatic" and "Basic" answer the server's password challenges;
+        // any other value answers none.
         QString authMode;
         bool acceptSelfSignedCertificates = false;
         // The namespace under which a self-signed server's confirmed
@@ -35,29 +44,59 @@ public:
         bool operator==(const Configuration &other) const = default;
     };
 
+    // The pause before the one repeat of a read after a transient failure.
+    static constexpr std::chrono::milliseconds retryDelay{600};
+    // The longest back-off of a busy server that a read waits out itself;
+    // a longer one is thrown at once for the caller to schedule.
+    static constexpr std::chrono::milliseconds maxServerBusyWait{15000};
+    // Same-origin redirects followed for one request.
+    static constexpr int maxRedirects = 5;
+
     // Performs no request. `pins` holds the confirmed certificates of
-    // self-signed servers; `http` defaults to the network.
+    // self-signed servers; `http` defaults to the network, `clock` to the
+    // system's.
     explicit EWSClient(Configuration config, std::shared_ptr<ServerCertificatePins> pins = nullptr,
-                       std::shared_ptr<HttpTransport> http = nullptr);
+                       std::shared_ptr<HttpTransport> http = nullptr, std::shared_ptr<Clock> clock = nullptr);
     ~EWSClient() override;
 
     const Configuration &configuration() const { return m_config; }
 
-    // One GetFolder request (default shape) for `ref`. Throws EWSError,
-    // ServerCertificateError or CancellationError.
+    // The one way requests go: `action` is the EWS operation name ("GetFolder")
+    // and `soapBody` the complete content of soap:Body, inserted unchanged.
+    // A read is repeated once: 0.6 s after a transient network failure, or
+    // after the back-off a busy server asked for when that is at most 15 s.
+    // A write (EWSMutationBudget::isMutating) is made exactly once. Returns
+    // the body of a 200 answer; the operation's parser checks its codes.
+    // Throws EWSError, HttpTransportError, ServerCertificateError or
+    // CancellationError (after invalidate()).
+    QByteArray send(const QString &action, const QString &soapBody);
+    // One attempt, without any repeat.
+    QByteArray sendOnce(const QString &action, const QString &soapBody);
+
+    // Whether a failure is worth the one repeat of a read: the connection
+    // failed or timed out before an answer.
+    static bool isTransient(const std::exception_ptr &error);
+
+    // One GetFolder request (default shape) for `ref`.
     virtual EWSFolderInfo fetchFolderInfo(const MailFolderRef &ref);
 
     EWSFolderInfo fetchInboxInfo() override;
     EWSFolderInfo fetchFolderInfo(const QString &folderId) override;
-    // Running requests finish; later calls fail with a cancellation error.
+    // Running requests finish; a waiting repeat ends, and later calls fail,
+    // with a cancellation error.
     void invalidate() override;
-    bool isInvalidated() const { return m_invalidated.load(); }
+    bool isInvalidated() const { return m_invalidation.isCancelled(); }
 
 private:
-    QByteArray post(const QByteArray &soapBody);
+    // The scheme check, the write budget and the SOAP request.
+    HttpRequest makeRequest(const QString &action, const QString &soapBody);
+    QByteArray checkedAnswer(HttpRequest request);
+    void throwIfInvalidated() const;
 
     Configuration m_config;
     std::shared_ptr<ServerCertificatePins> m_pins;
     std::shared_ptr<HttpTransport> m_http;
-    std::atomic<bool> m_invalidated{false};
+    std::shared_ptr<Clock> m_clock;
+    EWSMutationBudget m_budget;
+    CancellationToken m_invalidation;
 };

@@ -10,12 +10,10 @@
 // the request envelope and the reading of the answer, apart from the network.
 namespace EWSGetFolder {
 
-// The SOAP envelope asking for `ref` with the RequestServerVersion header.
-QByteArray requestBody(const MailFolderRef &ref, const QString &exchangeVersion);
+// The content of soap:Body asking for `ref`.
+QString requestBody(const MailFolderRef &ref);
 
-// Reads one GetFolder answer. Throws EWSError: soapFault for a SOAP fault,
-// responseError for a response class other than Success, parseFailure for
-// anything that is not a readable answer with one folder.
+// Reads one GetFolder answer (FolderInfoParser::parse).
 EWSFolderInfo parseResponse(const QByteArray &body);
 
 } // namespace EWSGetFolder

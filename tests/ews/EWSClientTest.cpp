@@ -6,6 +6,7 @@
 #include "platform/HttpTransport.h"
 #include "state/MailConnectionTest.h"
 
+#include "EWSTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
@@ -21,28 +22,7 @@ namespace {
 const QByteArray kServerFingerprint = QByteArray(64, 'a');
 const QByteArray kOtherFingerprint = QByteArray(64, 'b');
 
-const QByteArray kInboxAnswer = R"(<?xml version="1.0" encoding="utf-8"?>
-<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/">
-  <s:Body>
-    <m:GetFolderResponse xmlns:m="http://schemas.microsoft.com/exchange/services/2006/messages"
-                         xmlns:t="http://schemas.microsoft.com/exchange/services/2006/types">
-      <m:ResponseMessages>
-        <m:GetFolderResponseMessage ResponseClass="Success">
-          <m:ResponseCode>NoError</m:ResponseCode>
-          <m:Folders>
-            <t:Folder>
-              <t:FolderId Id="AQMk&amp;inbox" ChangeKey="AQAAAA=="/>
-              <t:DisplayName>Posteingang &amp; more</t:DisplayName>
-              <t:TotalCount>1204</t:TotalCount>
-              <t:ChildFolderCount>3</t:ChildFolderCount>
-              <t:UnreadCount>17</t:UnreadCount>
-            </t:Folder>
-          </m:Folders>
-        </m:GetFolderResponseMessage>
-      </m:ResponseMessages>
-    </m:GetFolderResponse>
-  </s:Body>
-</s:Envelope>)";
+const QByteArray kInboxAnswer = ewsFixture("GetFolderInbox.xml");
 
 // A server behind a self-signed certificate with kServerFingerprint: a
 // request is "sent" (recorded and answered) only when the client accepts
@@ -98,20 +78,12 @@ protected:
 
 TEST(EWSGetFolder, TheRequestEmbedsTheEscapedFolderElement)
 {
-    const QByteArray inbox = EWSGetFolder::requestBody(MailFolderRef::distinguished(QStringLiteral("inbox")),
-                                                       QStringLiteral("Exchange2013_SP1"));
-    EXPECT_EQ(inbox,
-              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
-                         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                         "xmlns:t=\"http://schemas.microsoft.com/exchange/services/2006/types\" "
-                         "xmlns:m=\"http://schemas.microsoft.com/exchange/services/2006/messages\"><soap:Header>"
-                         "<t:RequestServerVersion Version=\"Exchange2013_SP1\"/></soap:Header><soap:Body><m:GetFolder>"
-                         "<m:FolderShape><t:BaseShape>Default</t:BaseShape></m:FolderShape><m:FolderIds>"
-                         "<t:DistinguishedFolderId Id=\"inbox\"/></m:FolderIds></m:GetFolder></soap:Body>"
-                         "</soap:Envelope>\n"));
-    const QByteArray byId = EWSGetFolder::requestBody(MailFolderRef::folderId(QStringLiteral("a&b\"c")),
-                                                      QStringLiteral("Exchange2010_SP2"));
-    EXPECT_TRUE(byId.contains("<m:FolderIds><t:FolderId Id=\"a&amp;b&quot;c\"/></m:FolderIds>"));
+    EXPECT_EQ(EWSGetFolder::requestBody(MailFolderRef::distinguished(QStringLiteral("inbox"))),
+              QStringLiteral("<m:GetFolder>\n  <m:FolderShape>\n    <t:BaseShape>Default</t:BaseShape>\n"
+                             "  </m:FolderShape>\n  <m:FolderIds><t:DistinguishedFolderId Id=\"inbox\"/></m:FolderIds>\n"
+                             "</m:GetFolder>"));
+    EXPECT_TRUE(EWSGetFolder::requestBody(MailFolderRef::folderId(QStringLiteral("a&b\"c")))
+                    .contains(QStringLiteral("<m:FolderIds><t:FolderId Id=\"a&amp;b&quot;c\"/></m:FolderIds>")));
 }
 
 TEST(EWSGetFolder, AnswersAreReadIntoFolderInformationOrTypedErrors)
@@ -130,9 +102,6 @@ TEST(EWSGetFolder, AnswersAreReadIntoFolderInformationOrTypedErrors)
         {"response error",
          R"(<Envelope><Body><GetFolderResponseMessage ResponseClass="Error"><MessageText>The folder was not found.</MessageText><ResponseCode>ErrorFolderNotFound</ResponseCode></GetFolderResponseMessage></Body></Envelope>)",
          EWSError::Kind::responseError, QStringLiteral("EWS error ErrorFolderNotFound: The folder was not found.")},
-        {"soap fault",
-         R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><s:Fault><faultcode>a:ErrorSchemaValidation</faultcode><faultstring>The request failed schema validation.</faultstring></s:Fault></s:Body></s:Envelope>)",
-         EWSError::Kind::soapFault, QStringLiteral("SOAP fault: The request failed schema validation.")},
         {"not xml", "<html><body>Login</body", EWSError::Kind::parseFailure, QString()},
         {"no folder",
          R"(<Envelope><GetFolderResponseMessage ResponseClass="Success"><Folders/></GetFolderResponseMessage></Envelope>)",
@@ -155,29 +124,32 @@ TEST(EWSGetFolder, AnswersAreReadIntoFolderInformationOrTypedErrors)
     }
 }
 
-TEST_F(EWSClientTest, BasicSignInSendsTheCredentialsWithTheRequest)
+TEST_F(EWSClientTest, PasswordsAnswerChallengesOnlyInTheAcceptedModes)
 {
-    EWSClient client(configuration(), pins(), server);
-    EXPECT_EQ(client.fetchInboxInfo().totalCount, 1204);
-    ASSERT_EQ(server->sent().size(), 1);
-    const HttpRequest sent = server->sent().first();
-    EXPECT_EQ(sent.method, QByteArray("POST"));
-    EXPECT_EQ(sent.url, QUrl(QStringLiteral("https://mail.example.org/EWS/Exchange.asmx")));
-    EXPECT_TRUE(sent.body.contains("<t:DistinguishedFolderId Id=\"inbox\"/>"));
-    const HttpResponse sentHeaders{0, sent.headers, {}};
-    EXPECT_EQ(sentHeaders.header("authorization"),
-              QByteArray("Basic ") + QByteArray("ada@example.org:s3cret").toBase64());
-    EXPECT_FALSE(sent.challengeCredentials.has_value());
-
-    EWSClient automatic(configuration(QStringLiteral("Automatic")), pins(), server);
-    automatic.fetchFolderInfo(QStringLiteral("folder-7"));
-    const HttpRequest challenged = server->sent().last();
-    const HttpResponse challengedHeaders{0, challenged.headers, {}};
-    EXPECT_TRUE(challengedHeaders.header("Authorization").isEmpty())
-        << "automatic sign-in answers the server's challenge only";
     const QPair<QString, QString> credentials(QStringLiteral("ada@example.org"), QStringLiteral("s3cret"));
-    EXPECT_EQ(challenged.challengeCredentials, credentials);
-    EXPECT_TRUE(challenged.body.contains("<t:FolderId Id=\"folder-7\"/>"));
+    for (const QString &mode : {QStringLiteral("Basic"), QStringLiteral("Automatic")}) {
+        SCOPED_TRACE(mode.toStdString());
+        EWSClient client(configuration(mode), pins(), server);
+        EXPECT_EQ(onEWSWorker([&] { return client.fetchInboxInfo(); }).totalCount, 1204);
+        const HttpRequest sent = server->sent().last();
+        EXPECT_EQ(sent.method, QByteArray("POST"));
+        EXPECT_EQ(sent.url, QUrl(QStringLiteral("https://mail.example.org/EWS/Exchange.asmx")));
+        EXPECT_TRUE(sent.body.contains("<t:DistinguishedFolderId Id=\"inbox\"/>"));
+        const HttpResponse sentHeaders{0, sent.headers, {}};
+        EXPECT_TRUE(sentHeaders.header("Authorization").isEmpty()) << "no password ahead of the challenge";
+        EXPECT_EQ(sent.challengeCredentials, credentials);
+    }
+
+    // Any other mode answers no challenge, and a refusal is a failed sign-in.
+    server->answer = HttpResponse{401, {}, "Unauthorized"};
+    EWSClient other(configuration(QStringLiteral("Kerberos")), pins(), server);
+    try {
+        onEWSWorker([&] { return other.fetchInboxInfo(); });
+        ADD_FAILURE() << "expected an error";
+    } catch (const EWSError &error) {
+        EXPECT_EQ(error.kind(), EWSError::Kind::authenticationFailed);
+    }
+    EXPECT_FALSE(server->sent().last().challengeCredentials.has_value());
 }
 
 TEST_F(EWSClientTest, HttpAnswersMapToTransportErrors)
@@ -195,13 +167,16 @@ TEST_F(EWSClientTest, HttpAnswersMapToTransportErrors)
          {500, {}, R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><s:Fault><faultstring>Denied</faultstring></s:Fault></s:Body></s:Envelope>)"},
          EWSError::Kind::soapFault, 0},
         {"plain 503", {503, {}, "<html>busy</html>"}, EWSError::Kind::httpError, 503},
+        {"500 with an empty fault",
+         {500, {}, R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><s:Fault><faultstring> </faultstring></s:Fault></s:Body></s:Envelope>)"},
+         EWSError::Kind::httpError, 500},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         server->answer = row.answer;
         EWSClient client(configuration(), pins(), server);
         try {
-            client.fetchInboxInfo();
+            onEWSWorker([&] { return client.fetchInboxInfo(); });
             ADD_FAILURE() << "expected an error";
         } catch (const EWSError &error) {
             EXPECT_EQ(error.kind(), row.kind);
@@ -218,11 +193,11 @@ TEST_F(EWSClientTest, CredentialsReachASelfSignedServerOnlyAfterItsCertificateWa
     EWSClient::Configuration config = configuration();
 
     // Without accepting self-signed certificates the handshake just fails.
-    EXPECT_THROW(EWSClient(config, confirmed, server).fetchInboxInfo(), HttpTransportError);
+    EXPECT_THROW(onEWSWorker([&] { return EWSClient(config, confirmed, server).fetchInboxInfo(); }), HttpTransportError);
 
     config.acceptSelfSignedCertificates = true;
     try {
-        EWSClient(config, confirmed, server).fetchInboxInfo();
+        onEWSWorker([&] { return EWSClient(config, confirmed, server).fetchInboxInfo(); });
         ADD_FAILURE() << "the first probe must not pass";
     } catch (const ServerCertificateError &error) {
         EXPECT_EQ(error.fingerprint(), kServerFingerprint);
@@ -234,11 +209,12 @@ TEST_F(EWSClientTest, CredentialsReachASelfSignedServerOnlyAfterItsCertificateWa
 
     // Another account's confirmation does not count.
     ASSERT_TRUE(confirmed->pin(QStringLiteral("account-2"), QStringLiteral("mail.example.org:443"), kServerFingerprint));
-    EXPECT_THROW(EWSClient(config, confirmed, server).fetchInboxInfo(), ServerCertificateError);
+    EXPECT_THROW(onEWSWorker([&] { return EWSClient(config, confirmed, server).fetchInboxInfo(); }),
+                 ServerCertificateError);
 
     ASSERT_TRUE(confirmed->pin(QStringLiteral("account-1"), QStringLiteral("mail.example.org:443"), kOtherFingerprint));
     try {
-        EWSClient(config, confirmed, server).fetchInboxInfo();
+        onEWSWorker([&] { return EWSClient(config, confirmed, server).fetchInboxInfo(); });
         ADD_FAILURE() << "a changed certificate must not pass";
     } catch (const ServerCertificateError &error) {
         EXPECT_TRUE(error.differsFromConfirmed());
@@ -246,7 +222,7 @@ TEST_F(EWSClientTest, CredentialsReachASelfSignedServerOnlyAfterItsCertificateWa
     EXPECT_TRUE(server->sent().isEmpty());
 
     ASSERT_TRUE(confirmed->pin(QStringLiteral("account-1"), QStringLiteral("mail.example.org:443"), kServerFingerprint));
-    EXPECT_EQ(EWSClient(config, confirmed, server).fetchInboxInfo().unreadCount, 17);
+    EXPECT_EQ(onEWSWorker([&] { return EWSClient(config, confirmed, server).fetchInboxInfo(); }).unreadCount, 17);
     EXPECT_EQ(server->sent().size(), 1);
 }
 
@@ -281,8 +257,8 @@ TEST_F(EWSClientTest, AutomaticSignInOverTheNetworkAnswersNtlmOnceOnAConfirmedCo
                                certificate.sha256Fingerprint()));
 
     EWSClient client(config, confirmed);
-    EXPECT_EQ(client.fetchInboxInfo().totalCount, 1204);
-    EXPECT_EQ(client.fetchFolderInfo(QStringLiteral("folder-7")).unreadCount, 17);
+    EXPECT_EQ(onEWSWorker([&] { return client.fetchInboxInfo(); }).totalCount, 1204);
+    EXPECT_EQ(onEWSWorker([&] { return client.fetchFolderInfo(QStringLiteral("folder-7")); }).unreadCount, 17);
     EXPECT_EQ(exchange.ntlmNegotiations(), 1);
     EXPECT_EQ(exchange.tlsHandshakeCount(), 1);
     EXPECT_EQ(exchange.requests().last().soapAction(), QByteArray("GetFolder"));
@@ -292,18 +268,23 @@ TEST_F(EWSClientTest, AServerRefusingEveryChallengeGetsFewRequestsAndAnAuthentic
 {
     // Offering Basic and a bare NTLM challenge to every request, the opening
     // NTLM message included.
-    LoopbackHttpServer refusing;
+    const TestCertificate certificate = TestCertificate::generate();
+    LoopbackHttpServer refusing(certificate);
     ScriptedReply refusal = ScriptedReply::text(401, "Unauthorized");
     refusal.withHeader("WWW-Authenticate", "Basic realm=\"mail.example.org\"").withHeader("WWW-Authenticate", "NTLM");
     refusing.answerAlways(refusal);
 
     EWSClient::Configuration config = configuration(QStringLiteral("Automatic"));
     config.endpoint = QUrl(QString::fromLatin1(refusing.url("/EWS/Exchange.asmx")));
-    EWSClient client(config, pins());
+    config.acceptSelfSignedCertificates = true;
+    std::shared_ptr<ServerCertificatePins> confirmed = pins();
+    ASSERT_TRUE(confirmed->pin(QStringLiteral("account-1"), ServerCertificatePins::serverKey(config.endpoint),
+                               certificate.sha256Fingerprint()));
+    EWSClient client(config, confirmed);
     QElapsedTimer elapsed;
     elapsed.start();
     try {
-        client.fetchInboxInfo();
+        onEWSWorker([&] { return client.fetchInboxInfo(); });
         ADD_FAILURE() << "the server refuses every sign-in";
     } catch (const EWSError &error) {
         EXPECT_EQ(error.kind(), EWSError::Kind::httpError);
@@ -319,7 +300,7 @@ TEST_F(EWSClientTest, AnInvalidatedClientSendsNothingMore)
 {
     EWSClient client(configuration(), pins(), server);
     client.invalidate();
-    EXPECT_THROW(client.fetchInboxInfo(), CancellationError);
+    EXPECT_THROW(onEWSWorker([&] { return client.fetchInboxInfo(); }), CancellationError);
     EXPECT_TRUE(server->sent().isEmpty());
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <QXmlStreamAttributes>
+
+#include <chrono>
+#include <optional>
+
+// The common base of every Exchange Web Services response parser: one fresh
+// object reads one answer, element by element, with namespaces resolved so
+// that elements are matched by their local names whatever prefixes the server
+// chose. It gathers the text since the most recent element start and the last
+// ResponseCode and MessageText of the document, and turns an error code into
+// EWSError::responseError.
+//
+// A response that declares a document type is refused before any of it is
+// used: no entity of a server's DTD is ever expanded.
+class EWSResponseParserBase
+{
+public:
+    virtual ~EWSResponseParserBase() = default;
+
+    // The text gathered since the most recent element start, trimmed.
+    QString trimmedText() const { return m_text.trimmed(); }
+
+    // Throws EWSError::responseError when the last ResponseCode seen is not
+    // "NoError", with the last MessageText or "No details provided.", and the
+    // server's back-off when it asked for one (ErrorServerBusy).
+    void throwIfResponseError() const;
+
+    const std::optional<QString> &responseCode() const { return m_responseCode; }
+    const std::optional<QString> &messageText() const { return m_messageText; }
+    // The BackOffMilliseconds value of a response message's MessageXml.
+    const std::optional<std::chrono::milliseconds> &backOff() const { return m_backOff; }
+
+protected:
+    // Reads the whole answer, calling the handlers below. Throws
+    // EWSError::parseFailure with the XML reader's description (or "Invalid
+    // XML.") for unreadable or truncated XML and for a document type
+    // declaration.
+    void run(const QByteArray &data);
+
+    // The text gathered so far has already been emptied when this runs.
+    virtual void startElement(QStringView name, const QXmlStreamAttributes &attributes);
+    // Passes the ended element to captureResponseStatus(); a parser that
+    // overrides it calls the base first (ResponseCode and MessageText are
+    // never a parser's own elements).
+    virtual void endElement(QStringView name);
+    virtual void characters(QStringView text);
+
+    // Records ResponseCode and MessageText; other names change nothing.
+    void captureResponseStatus(QStringView name);
+
+    QString &text() { return m_text; }
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+    std::optional<QString> m_responseCode;
+    std::optional<QString> m_messageText;
+    std::optional<std::chrono::milliseconds> m_backOff;
+    bool m_inBackOffValue = false;
+};
