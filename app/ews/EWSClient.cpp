@@ -4,6 +4,7 @@
 #include "ews/EWSEnvelope.h"
 #include "ews/EWSGetFolder.h"
 #include "ews/EWSOrigin.h"
+#include "ews/ItemIdResponseParser.h"
 #include "ews/SOAPFaultParser.h"
 #include "ews/ServerBusyAnswer.h"
 #include "platform/Clock.h"
@@ -72,6 +73,31 @@ EWSFolderInfo EWSClient::fetchFolderInfo(const QString &folderId)
 EWSFolderInfo EWSClient::fetchFolderInfo(const MailFolderRef &ref)
 {
     return EWSGetFolder::parseResponse(send(QStringLiteral("GetFolder"), EWSGetFolder::requestBody(ref)));
+}
+
+const QSet<QString> &EWSClient::staleChangeKeyCodes()
+{
+    static const QSet<QString> codes{QStringLiteral("ErrorStaleObject"), QStringLiteral("ErrorIrresolvableConflict"),
+                                     QStringLiteral("ErrorInvalidChangeKey")};
+    return codes;
+}
+
+QString EWSClient::latestChangeKey(const QString &itemId)
+{
+    const QString body = QStringLiteral("<m:GetItem>\n"
+                                        "  <m:ItemShape>\n"
+                                        "    <t:BaseShape>IdOnly</t:BaseShape>\n"
+                                        "  </m:ItemShape>\n"
+                                        "  <m:ItemIds>\n"
+                                        "    <t:ItemId Id=\"%1\"/>\n"
+                                        "  </m:ItemIds>\n"
+                                        "</m:GetItem>")
+                             .arg(EWSEnvelope::escaped(itemId));
+    const std::optional<MailItemIdentity> item
+        = ItemIdResponseParser::parseOptionalFirstItemId(send(QStringLiteral("GetItem"), body));
+    if (!item)
+        throw EWSError::parseFailure(QStringLiteral("The response contained no item id."));
+    return item->changeKey;
 }
 
 void EWSClient::invalidate()

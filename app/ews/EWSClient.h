@@ -6,6 +6,7 @@
 #include "ews/ServerCertificatePins.h"
 #include "platform/Cancellation.h"
 
+#include <QSet>
 #include <QUrl>
 
 #include <atomic>
@@ -76,6 +77,15 @@ public:
     // Whether a failure is worth the one repeat of a read: the connection
     // failed or timed out before an answer.
     static bool isTransient(const std::exception_ptr &error);
+
+    // The response codes of a write whose change key no longer matches the
+    // item; such a write is repaired once with latestChangeKey().
+    static const QSet<QString> &staleChangeKeyCodes();
+    // The item's current change key (GetItem, IdOnly; a read, so repeated
+    // once like any read). Empty when the item has none. Throws as send(),
+    // EWSError::responseError for an error code, and parseFailure "The
+    // response contained no item id." when the answer names no item.
+    QString latestChangeKey(const QString &itemId);
 
     // One GetFolder request (default shape) for `ref`.
     virtual EWSFolderInfo fetchFolderInfo(const MailFolderRef &ref);

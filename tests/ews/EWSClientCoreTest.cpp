@@ -305,6 +305,42 @@ TEST_F(EWSClientCoreTest, OnlySameOriginRedirectsAreFollowed)
     }
 }
 
+TEST_F(EWSClientCoreTest, TheLatestChangeKeyIsReadWithAnIdOnlyGetItem)
+{
+    const QByteArray noChangeKey = R"(<?xml version="1.0" encoding="utf-8"?>
+<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>
+<m:GetItemResponse xmlns:m="http://schemas.microsoft.com/exchange/services/2006/messages" xmlns:t="http://schemas.microsoft.com/exchange/services/2006/types">
+<m:ResponseMessages><m:GetItemResponseMessage ResponseClass="Success"><m:ResponseCode>NoError</m:ResponseCode>
+<m:Items><t:Message><t:ItemId Id="a&amp;b"/></t:Message></m:Items></m:GetItemResponseMessage>
+</m:ResponseMessages></m:GetItemResponse></s:Body></s:Envelope>)";
+    QByteArray withChangeKey = noChangeKey;
+    withChangeKey.replace(R"(<t:ItemId Id="a&amp;b"/>)", R"(<t:ItemId Id="a&amp;b" ChangeKey="CQAAABYA"/>)");
+    QByteArray notFound = ewsFixture("MoveItemMixed.xml");
+    const QByteArray noItem = "<Envelope><GetItemResponseMessage ResponseClass=\"Success\"><ResponseCode>NoError"
+                              "</ResponseCode><Items/></GetItemResponseMessage></Envelope>";
+    server.setScript(ReplyScript()
+                         .onSoapAction("GetItem", xmlReply(200, withChangeKey), 1)
+                         .onSoapAction("GetItem", xmlReply(200, noChangeKey), 2)
+                         .onSoapAction("GetItem", xmlReply(200, notFound), 3)
+                         .onSoapAction("GetItem", xmlReply(200, noItem), 4));
+    auto client = makeClient();
+    EXPECT_EQ(onEWSWorker([&] { return client->latestChangeKey(QStringLiteral("a&b")); }), QStringLiteral("CQAAABYA"));
+    const RecordedRequest sent = server.requests().first();
+    EXPECT_TRUE(sent.body.contains("<t:BaseShape>IdOnly</t:BaseShape>"));
+    EXPECT_TRUE(sent.body.contains("<t:ItemId Id=\"a&amp;b\"/>")) << "escaped, without a change key";
+    EXPECT_EQ(onEWSWorker([&] { return client->latestChangeKey(QStringLiteral("a&b")); }), QString());
+    const EWSError missing = failure([&] { client->latestChangeKey(QStringLiteral("gone")); });
+    EXPECT_EQ(missing.code(), QStringLiteral("ErrorItemNotFound"));
+    EXPECT_EQ(failure([&] { client->latestChangeKey(QStringLiteral("none")); }).text(),
+              QStringLiteral("The response contained no item id."));
+    EXPECT_EQ(server.requests().size(), 4) << "answers are not repeated";
+
+    for (const char *code : {"ErrorStaleObject", "ErrorIrresolvableConflict", "ErrorInvalidChangeKey"})
+        EXPECT_TRUE(EWSClient::staleChangeKeyCodes().contains(QLatin1String(code))) << code;
+    for (const char *code : {"ErrorItemNotFound", "errorStaleObject", "ErrorStaleObject "})
+        EXPECT_FALSE(EWSClient::staleChangeKeyCodes().contains(QLatin1String(code))) << code;
+}
+
 TEST(EWSOrigin, PortsAndOriginsCompareAsTheServerSeesThem)
 {
     EXPECT_EQ(EWSOrigin::normalizedPort(-1, QStringLiteral("HTTPS")), 443);
