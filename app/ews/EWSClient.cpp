@@ -154,7 +154,7 @@ QByteArray EWSClient::sendOnce(const QString &action, const QString &soapBody)
     Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread(),
                "EWSClient", "blocks on the network: call it on a worker thread");
     throwIfInvalidated();
-    return checkedAnswer(makeRequest(action, soapBody));
+    return checkedAnswer(makeRequest(action, soapBody), EWSMutationBudget::isMutating(action));
 }
 
 HttpRequest EWSClient::makeRequest(const QString &action, const QString &soapBody)
@@ -181,7 +181,7 @@ HttpRequest EWSClient::makeRequest(const QString &action, const QString &soapBod
     return request;
 }
 
-QByteArray EWSClient::checkedAnswer(HttpRequest request)
+QByteArray EWSClient::checkedAnswer(HttpRequest request, bool isWrite)
 {
     const QString server = ServerCertificatePins::serverKey(m_config.endpoint);
     std::optional<QByteArray> confirmed;
@@ -208,8 +208,12 @@ QByteArray EWSClient::checkedAnswer(HttpRequest request)
         }
 
         if (response.status == 200) {
-            if (std::optional<EWSError> busy = ServerBusyAnswer::in(response.body))
-                throw *busy;
+            // A busy read is repeated by send(); a write's answer may hold
+            // other items' results, which its own parser reads one by one.
+            if (!isWrite) {
+                if (std::optional<EWSError> busy = ServerBusyAnswer::in(response.body))
+                    throw *busy;
+            }
             return response.body;
         }
         if (ewsIsRedirect(response.status) && redirects < maxRedirects) {

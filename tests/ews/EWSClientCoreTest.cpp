@@ -193,6 +193,14 @@ TEST_F(EWSClientCoreTest, ABusyServersShortBackOffIsWaitedOutOnceByReadsOnly)
         {"a back-off beyond 15 s", "GetFolder", busyFault(20000), false, {}, EWSError::Kind::soapFault},
         {"a write", "CreateItem", busyFault(100), false, {}, EWSError::Kind::soapFault},
     };
+    // A write's answer goes to its own parser, which judges each item.
+    {
+        server.setScript(ReplyScript().onSoapAction("MoveItem", xmlReply(200, ewsFixture("GetFolderServerBusy.xml"))));
+        auto client = makeClient();
+        EXPECT_EQ(onEWSWorker([&] { return client->send(QStringLiteral("MoveItem"), QStringLiteral("<m:MoveItem/>")); }),
+                  ewsFixture("GetFolderServerBusy.xml"));
+        EXPECT_EQ(server.requests().size(), 1);
+    }
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         LoopbackHttpServer busy(certificate());
