@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessOwnHome.h"
 #include "design/AppAppearance.h"
 #include "design/DesignDefaults.h"
 #include "design/HighContrastTheme.h"
@@ -19,17 +20,7 @@
 class DesignViewTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Before the first read of the standard suite, which then stays put.
-        static QTemporaryDir home;
-        static const bool isolated = [] {
-            qputenv("HOME", home.path().toUtf8());
-            qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-            return true;
-        }();
-        (void)isolated;
-    }
+    static void SetUpTestSuite() { useProcessOwnHome(); }
 
     void SetUp() override
     {

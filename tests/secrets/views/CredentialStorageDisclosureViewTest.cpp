@@ -5,6 +5,7 @@
 #include "../../state/AccountStateFixture.h"
 
 #include "accounts/MailAccountProfile.h"
+#include "ProcessOwnHome.h"
 #include "design/AppAppearance.h"
 #include "design/DesignDefaults.h"
 #include "design/views/InkButton.h"
@@ -46,18 +47,7 @@ double contrastRatio(const QColor &a, const QColor &b)
 class CredentialStorageDisclosureViewTest : public AccountStateTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The design settings live in the standard suite: keep it in a folder
-        // of this process, before anything reads it.
-        static QTemporaryDir home;
-        static const bool isolated = [] {
-            qputenv("HOME", home.path().toUtf8());
-            qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-            return true;
-        }();
-        (void)isolated;
-    }
+    static void SetUpTestSuite() { useProcessOwnHome(); }
 
     void SetUp() override
     {
