@@ -9,7 +9,6 @@
 #include "design/views/ThemeController.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
