@@ -2,12 +2,8 @@
 
 #include "platform/OwnerOnlyPaths.h"
 #include "store/FileSystemError.h"
-#include "store/PosixFile.h"
 
 #include <QDir>
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -48,8 +44,6 @@ void createPrivateProfileDirectory(const QString &path)
 {
     if (!OwnerOnlyPaths::makeFolder(path))
         throw FileSystemError(QStringLiteral("create the folder"), path, QStringLiteral("the folder could not be made"));
-    if (::chmod(PosixFile::nativePath(path).constData(), S_IRWXU) != 0)
-        throw FileSystemError(QStringLiteral("restrict access to the folder"), path, errno);
 }
 
 void tightenApplicationFolders(const QString &suitesDirectory, const QString &applicationSupportRoot)

@@ -91,10 +91,11 @@ EWSError EWSError::soapFault(const QString &fault, std::optional<std::chrono::mi
     return error;
 }
 
-EWSError EWSError::responseError(const QString &code, const QString &message,
+EWSError EWSError::responseError(const QString &code, const std::optional<QString> &message,
                                  std::optional<std::chrono::milliseconds> backOff)
 {
-    EWSError error(Kind::responseError, message, code, 0, std::nullopt);
+    EWSError error(Kind::responseError, message.value_or(QStringLiteral("No details provided.")), code, 0,
+                   std::nullopt);
     error.m_backOff = backOff;
     return error;
 }

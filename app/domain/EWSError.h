@@ -33,7 +33,8 @@ public:
     // `backOff`: how long a busy server (ErrorServerBusy) asked the client
     // to wait before its next request.
     static EWSError soapFault(const QString &fault, std::optional<std::chrono::milliseconds> backOff = std::nullopt);
-    static EWSError responseError(const QString &code, const QString &message,
+    // Without a message the error reads "No details provided.".
+    static EWSError responseError(const QString &code, const std::optional<QString> &message,
                                   std::optional<std::chrono::milliseconds> backOff = std::nullopt);
     static EWSError parseFailure(const QString &detail);
     static EWSError notConfigured();

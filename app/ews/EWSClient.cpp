@@ -154,7 +154,7 @@ QByteArray EWSClient::sendOnce(const QString &action, const QString &soapBody)
     Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread(),
                "EWSClient", "blocks on the network: call it on a worker thread");
     throwIfInvalidated();
-    return checkedAnswer(makeRequest(action, soapBody), EWSMutationBudget::isMutating(action));
+    return checkedAnswer(makeRequest(action, soapBody));
 }
 
 HttpRequest EWSClient::makeRequest(const QString &action, const QString &soapBody)
@@ -181,7 +181,7 @@ HttpRequest EWSClient::makeRequest(const QString &action, const QString &soapBod
     return request;
 }
 
-QByteArray EWSClient::checkedAnswer(HttpRequest request, bool isWrite)
+QByteArray EWSClient::checkedAnswer(HttpRequest request)
 {
     const QString server = ServerCertificatePins::serverKey(m_config.endpoint);
     std::optional<QByteArray> confirmed;
@@ -210,7 +210,7 @@ QByteArray EWSClient::checkedAnswer(HttpRequest request, bool isWrite)
         if (response.status == 200) {
             // A busy read is repeated by send(); a write's answer may hold
             // other items' results, which its own parser reads one by one.
-            if (!isWrite) {
+            if (request.idempotent) {
                 if (std::optional<EWSError> busy = ServerBusyAnswer::in(response.body))
                     throw *busy;
             }

@@ -100,7 +100,7 @@ public:
 private:
     // The scheme check, the write budget and the SOAP request.
     HttpRequest makeRequest(const QString &action, const QString &soapBody);
-    QByteArray checkedAnswer(HttpRequest request, bool isWrite);
+    QByteArray checkedAnswer(HttpRequest request);
     void throwIfInvalidated() const;
 
     Configuration m_config;

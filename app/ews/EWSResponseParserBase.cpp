@@ -71,6 +71,5 @@ void EWSResponseParserBase::throwIfResponseError() const
 {
     if (!m_responseCode || *m_responseCode == u"NoError")
         return;
-    throw EWSError::responseError(*m_responseCode, m_messageText.value_or(QStringLiteral("No details provided.")),
-                                  m_backOff);
+    throw EWSError::responseError(*m_responseCode, m_messageText, m_backOff);
 }

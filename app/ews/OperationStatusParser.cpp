@@ -25,9 +25,7 @@ void OperationStatusParser::endElement(QStringView name)
 void OperationStatusParser::throwIfNotSuccessful() const
 {
     if (m_firstErrorCode) {
-        throw EWSError::responseError(*m_firstErrorCode,
-                                      m_firstErrorMessage.value_or(QStringLiteral("No details provided.")),
-                                      backOff());
+        throw EWSError::responseError(*m_firstErrorCode, m_firstErrorMessage, backOff());
     }
     if (!m_sawNoError)
         throw EWSError::parseFailure(QStringLiteral("The response contained no successful EWS response code."));

@@ -13,6 +13,5 @@ std::optional<EWSError> ServerBusyAnswer::in(const QByteArray &data)
     }
     if (parser.responseCode() != code)
         return std::nullopt;
-    return EWSError::responseError(code, parser.messageText().value_or(QStringLiteral("No details provided.")),
-                                   parser.backOff());
+    return EWSError::responseError(code, parser.messageText(), parser.backOff());
 }

@@ -11,8 +11,7 @@ OutgoingServerDraft OutgoingDraftParser::parse(const QByteArray &data, const Mes
     if (!parser.read(data))
         throw EWSError::parseFailure(QStringLiteral("Invalid draft response."));
     if (parser.m_responseCode && *parser.m_responseCode != u"NoError")
-        throw EWSError::responseError(*parser.m_responseCode,
-                                      parser.m_messageText.value_or(QStringLiteral("No details provided.")));
+        throw EWSError::responseError(*parser.m_responseCode, parser.m_messageText);
     if (parser.m_id.isEmpty() || parser.m_changeKey.isEmpty() || !parser.m_isDraft)
         throw EWSError::parseFailure(QStringLiteral("The server omitted the draft state or version."));
 

@@ -100,7 +100,6 @@ HttpDownload HttpTransport::download(const HttpRequest &request, const QString &
     }
 
     HttpDownload result;
-    bool tooLarge = false;
     HttpStreamHandlers handlers;
     handlers.onHead = [&](const HttpResponse &head) {
         if (!head.isSuccess())
@@ -119,13 +118,11 @@ HttpDownload HttpTransport::download(const HttpRequest &request, const QString &
         bool known = false;
         const qint64 declared = head.header("Content-Length").toLongLong(&known);
         if (known && staged.size() + declared > request.maxResponseBytes) {
-            tooLarge = true;
             throw HttpTransportError(HttpTransportError::Kind::tooLarge, host);
         }
     };
     handlers.onChunk = [&](const QByteArray &chunk) {
         if (staged.size() + chunk.size() > request.maxResponseBytes) {
-            tooLarge = true;
             throw HttpTransportError(HttpTransportError::Kind::tooLarge, host);
         }
         staged.append(chunk);
@@ -136,7 +133,7 @@ HttpDownload HttpTransport::download(const HttpRequest &request, const QString &
     } catch (const HttpTransportError &error) {
         // Nothing past the size limit is kept; a cut or cancelled download
         // stays staged for the next attempt.
-        if (tooLarge || error.kind() == HttpTransportError::Kind::tooLarge)
+        if (error.kind() == HttpTransportError::Kind::tooLarge)
             staged.discard();
         throw;
     }

@@ -100,10 +100,9 @@ void QuitSignals::drain()
 {
     unsigned char numbers[16];
     ssize_t count = 0;
+    // Only the first signal is written to the pipe; later ones end the
+    // process in the handler.
     while ((count = ::read(m_readEnd, numbers, sizeof numbers)) > 0) {
-        if (m_announced)
-            continue;
-        m_announced = true;
         const int signalNumber = numbers[0];
         qCInfo(lcQuitSignals, "received signal %d (%s): quitting", signalNumber, sigabbrev_np(signalNumber));
         emit quitRequested(signalNumber);

@@ -44,7 +44,6 @@ private:
     void drain();
 
     bool m_installed = false;
-    bool m_announced = false;
     int m_readEnd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QList<std::pair<int, struct sigaction>> m_previous;
