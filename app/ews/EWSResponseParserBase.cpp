@@ -33,7 +33,10 @@ void EWSResponseParserBase::run(const QByteArray &data)
             endElement(reader.name());
             break;
         case QXmlStreamReader::Characters:
-            characters(reader.text());
+            if (reader.isCDATA())
+                characterDataBlock(reader.text());
+            else
+                characters(reader.text());
             break;
         default:
             break;

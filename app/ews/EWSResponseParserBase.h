@@ -49,6 +49,8 @@ protected:
     // never a parser's own elements).
     virtual void endElement(QStringView name);
     virtual void characters(QStringView text);
+    // A CDATA section; read like any other characters unless overridden.
+    virtual void characterDataBlock(QStringView text) { characters(text); }
 
     // Records ResponseCode and MessageText; other names change nothing.
     void captureResponseStatus(QStringView name);

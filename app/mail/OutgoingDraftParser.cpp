@@ -3,15 +3,15 @@
 #include "domain/EWSError.h"
 #include "mail/MailRecipientParser.h"
 
-#include <QXmlStreamReader>
-
 OutgoingServerDraft OutgoingDraftParser::parse(const QByteArray &data, const MessageDetailReader &readMessageDetail)
 {
     OutgoingDraftParser parser;
-    if (!parser.read(data))
+    try {
+        parser.run(data);
+    } catch (const EWSError &) {
         throw EWSError::parseFailure(QStringLiteral("Invalid draft response."));
-    if (parser.m_responseCode && *parser.m_responseCode != u"NoError")
-        throw EWSError::responseError(*parser.m_responseCode, parser.m_messageText);
+    }
+    parser.throwIfResponseError();
     if (parser.m_id.isEmpty() || parser.m_changeKey.isEmpty() || !parser.m_isDraft)
         throw EWSError::parseFailure(QStringLiteral("The server omitted the draft state or version."));
 
@@ -38,34 +38,6 @@ OutgoingServerDraft OutgoingDraftParser::parse(const QByteArray &data, const Mes
     return draft;
 }
 
-bool OutgoingDraftParser::read(const QByteArray &data)
-{
-    QXmlStreamReader reader(data);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            m_text.clear();
-            startElement(reader.name(), reader.attributes());
-            break;
-        case QXmlStreamReader::EndElement:
-            endElement(reader.name());
-            break;
-        case QXmlStreamReader::Characters:
-            // CDATA sections carry no element text for this reading.
-            if (!reader.isCDATA())
-                m_text.append(reader.text());
-            break;
-        case QXmlStreamReader::DTD:
-            // No Exchange answer declares a document type; refusing one keeps
-            // a server's entity declarations from ever being expanded.
-            return false;
-        default:
-            break;
-        }
-    }
-    return !reader.hasError();
-}
-
 void OutgoingDraftParser::startElement(QStringView name, const QXmlStreamAttributes &attributes)
 {
     // The item's own ItemId comes first; later ones (of attachments, say) are
@@ -78,17 +50,14 @@ void OutgoingDraftParser::startElement(QStringView name, const QXmlStreamAttribu
 
 void OutgoingDraftParser::endElement(QStringView name)
 {
+    EWSResponseParserBase::endElement(name);
     if (name == u"IsDraft") {
-        const QString value = m_text.trimmed();
+        const QString value = trimmedText();
         if (value == u"true")
             m_isDraft = true;
         else if (value == u"false")
             m_isDraft = false;
     } else if (name == u"Subject") {
-        m_subject = m_text.trimmed();
-    } else if (name == u"ResponseCode") {
-        m_responseCode = m_text.trimmed();
-    } else if (name == u"MessageText") {
-        m_messageText = m_text.trimmed();
+        m_subject = trimmedText();
     }
 }

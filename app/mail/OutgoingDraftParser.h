@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/EWSMessageDetail.h"
+#include "ews/EWSResponseParserBase.h"
 #include "mail/OutgoingServerDraft.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 // delivery relies on. Refuses rather than guesses: an answer without the
 // item's identifier, change key or draft state, with an HTML body or with a
 // recipient that is not an address gives no draft at all.
-class OutgoingDraftParser
+class OutgoingDraftParser : private EWSResponseParserBase
 {
 public:
     // Reads body and recipients from the same answer (the Exchange client's
@@ -31,14 +32,11 @@ public:
 private:
     OutgoingDraftParser() = default;
 
-    // Returns false when the XML is not well formed.
-    bool read(const QByteArray &data);
-    void startElement(QStringView name, const QXmlStreamAttributes &attributes);
-    void endElement(QStringView name);
+    void startElement(QStringView name, const QXmlStreamAttributes &attributes) override;
+    void endElement(QStringView name) override;
+    // CDATA sections carry no element text for this reading.
+    void characterDataBlock(QStringView) override {}
 
-    QString m_text; // character data since the last element start
-    std::optional<QString> m_responseCode;
-    std::optional<QString> m_messageText;
     QString m_id;
     QString m_changeKey;
     QString m_subject;
