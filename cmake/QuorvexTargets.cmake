@@ -57,12 +57,14 @@ function(quorvex_add_test area)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target test_${area})
   add_executable(${target} ${_sources})
+  # Test executables reuse the libraries' precompiled headers: one of them in
+  # a debug build is over 150 MB, too much to repeat for every test area.
   if(ARG_GUI)
     target_link_libraries(${target} PRIVATE quorvex_test_main_gui quorvex_ui)
-    quorvex_ui_pch(${target})
+    target_precompile_headers(${target} REUSE_FROM quorvex_ui)
   else()
     target_link_libraries(${target} PRIVATE quorvex_test_main_core)
-    quorvex_core_pch(${target})
+    target_precompile_headers(${target} REUSE_FROM quorvex_core)
   endif()
   target_link_libraries(${target} PRIVATE quorvex_test_support quorvex_core
                         GTest::gtest GTest::gmock ${ARG_LIBS})
