@@ -92,6 +92,18 @@ public:
 
     EWSFolderInfo fetchInboxInfo() override;
     EWSFolderInfo fetchFolderInfo(const QString &folderId) override;
+    // --- Folders ------------------------------------------------------------
+
+    // --- Item synchronisation -------------------------------------------------
+
+    // --- Message reading and attachments -------------------------------------
+
+    // --- Moves and read state -------------------------------------------------
+
+    // --- Calendar and meeting invitations -------------------------------------
+
+    // --- Outgoing drafts --------------------------------------------------------
+
     // Running requests finish; a waiting repeat ends, and later calls fail,
     // with a cancellation error.
     void invalidate() override;
