@@ -14,7 +14,7 @@ constexpr RawValue::Entry<TodoProjectLink::Kind> kKindTexts[] = {
     {TodoProjectLink::Kind::unavailable, u"unavailable"},
 };
 
-const QString kKindKey = QStringLiteral("kind");
+const QString kTodoProjectLinkKindKey = QStringLiteral("kind");
 const QString kIdKey = QStringLiteral("id");
 const QString kServerKey = QStringLiteral("serverURL");
 const QString kWorkspaceKey = QStringLiteral("workspaceID");
@@ -36,7 +36,7 @@ QJsonObject TodoProjectLink::toJson() const
 {
     return QJsonObject{
         {kIdKey, id},
-        {kKindKey, toRaw(kind)},
+        {kTodoProjectLinkKindKey, toRaw(kind)},
         {kServerKey, serverURL},
         {kWorkspaceKey, workspaceID},
     };
@@ -45,7 +45,7 @@ QJsonObject TodoProjectLink::toJson() const
 TodoProjectLink TodoProjectLink::fromJson(const QJsonObject &object)
 {
     TodoProjectLink link;
-    link.kind = Json::requireEnum<Kind>(object, kKindKey, fromRaw<Kind>);
+    link.kind = Json::requireEnum<Kind>(object, kTodoProjectLinkKindKey, fromRaw<Kind>);
     link.id = Json::requireString(object, kIdKey);
     link.serverURL = Json::requireString(object, kServerKey);
     link.workspaceID = Json::requireString(object, kWorkspaceKey);
