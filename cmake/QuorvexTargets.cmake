@@ -42,11 +42,30 @@ function(quorvex_area_sources library)
   file(GLOB _sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   target_sources(${library} PRIVATE ${_sources})
+  get_filename_component(_area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  quorvex_area_unity_groups(${library} ${_area} ${_sources})
   file(GLOB _views CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/views/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/views/*.h)
   if(_views)
     target_sources(quorvex_ui PRIVATE ${_views})
+    quorvex_area_unity_groups(quorvex_ui ${_area}_views ${_views})
   endif()
+endfunction()
+
+# The libraries' batches are formed within one area folder, so a file added to
+# one area changes only that area's batches: the names a file keeps in its
+# anonymous namespace then meet only those of its own area's files.
+function(quorvex_area_unity_groups library group_prefix)
+  set(_cpp ${ARGN})
+  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  list(SORT _cpp)
+  set(_index 0)
+  foreach(_file IN LISTS _cpp)
+    math(EXPR _group "${_index} / 8")
+    set_source_files_properties(${_file} TARGET_DIRECTORY ${library}
+                                PROPERTIES UNITY_GROUP "${group_prefix}_${_group}")
+    math(EXPR _index "${_index} + 1")
+  endforeach()
 endfunction()
 
 # One GoogleTest executable per area: quorvex_add_test(<area> [GUI] [LIBS ...]).
