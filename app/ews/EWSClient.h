@@ -7,6 +7,7 @@
 #include "platform/Cancellation.h"
 
 #include <QSet>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <atomic>
@@ -102,6 +103,59 @@ public:
 
     // --- Calendar and meeting invitations -------------------------------------
 
+    // Every event of the mailbox's calendar that overlaps [from, to), each
+    // once, sorted by start (events without one first); empty without a
+    // request when `to` is not after `from`. A window that the server cuts at
+    // `maxCount` entries (at least 1) is read again in halves, so the result
+    // is complete and may hold more than `maxCount` events; a one-second
+    // window still cut fails with parseFailure.
+    QList<EWSCalendarEvent> fetchCalendarEvents(const QDateTime &from, const QDateTime &to, int maxCount) override;
+    // Creates the event in the mailbox's calendar without inviting anyone.
+    // An empty location writes none; an absent body writes none.
+    MailItemIdentity createCalendarEvent(const QString &subject, const QDateTime &start, const QDateTime &end,
+                                         bool isAllDay, const QString &location,
+                                         const std::optional<QString> &bodyText) override;
+    // Returns the given identity unchanged without a request when nothing is
+    // to change. An empty `changeKey` is looked up first; a key the server
+    // calls stale is looked up again and the update tried once more.
+    MailItemIdentity updateCalendarEvent(const QString &itemId, const QString &changeKey,
+                                         const std::optional<QString> &subject,
+                                         const std::optional<QString> &location,
+                                         const std::optional<CalendarEventTimes> &times,
+                                         const std::optional<QString> &bodyText) override;
+    // Moves the event to Deleted Items; an event the server no longer has
+    // counts as deleted.
+    void deleteCalendarEvent(const QString &itemId) override;
+    // The meeting details of a meeting request or cancellation message.
+    EWSMeetingInvite fetchMeetingInvite(const QString &itemId) override;
+    // Sends the answer to the organizer and keeps a copy in Sent Items. A
+    // meeting message the server no longer has counts as answered, unless it
+    // vanished between a stale-key refusal and the one repeat.
+    void respondToMeetingRequest(const QString &itemId, MeetingRSVP response) override;
+    // Removes a cancelled meeting from the calendar, by the same rules.
+    void removeCancelledMeeting(const QString &itemId) override;
+
+    // The zone whose offset an all-day event's start and end carry: the
+    // system's current zone unless set. Set it before the client is shared
+    // between threads.
+    void setCalendarTimeZone(const QTimeZone &zone);
+
+private:
+    QTimeZone calendarTimeZone() const;
+    // An all-day event's date in the calendar zone, any other in UTC.
+    QString calendarDateText(const QDateTime &at, bool isAllDay) const;
+    // The events of one window in answer order, split when cut.
+    QList<EWSCalendarEvent> fetchCalendarEventsWindow(const QDateTime &from, const QDateTime &to, int maxCount,
+                                                      int depth);
+    // `element` is "AcceptItem", "TentativelyAcceptItem", "DeclineItem" or
+    // "RemoveItem".
+    void sendMeetingResponseObject(const QString &element, const QString &itemId);
+    static QString makeMeetingResponseRequest(const QString &element, const QString &itemId,
+                                              const QString &changeKey);
+
+    std::optional<QTimeZone> m_calendarTimeZone;
+
+public:
     // --- Outgoing drafts --------------------------------------------------------
 
     // Running requests finish; a waiting repeat ends, and later calls fail,
