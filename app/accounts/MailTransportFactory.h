@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class Clock;
 class GraphTokenStore;
 
 // Builds the concrete mail clients for the application state's client
@@ -22,6 +23,8 @@ public:
                                                          std::shared_ptr<GraphTokenStore> tokenStore) = 0;
 
     // Clients that talk to the servers, pinning confirmed self-signed
-    // certificates in `pins`.
-    static std::shared_ptr<MailTransportFactory> network(std::shared_ptr<ServerCertificatePins> pins);
+    // certificates in `pins`; their waits (retry, busy back-off) and write
+    // budget run on `clock`.
+    static std::shared_ptr<MailTransportFactory> network(std::shared_ptr<ServerCertificatePins> pins,
+                                                         std::shared_ptr<Clock> clock);
 };

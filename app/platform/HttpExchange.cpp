@@ -66,6 +66,18 @@ HttpTransportError::Kind httpExchangeFailureFor(HttpExchange::StopReason reason)
     return HttpTransportError::Kind::connection;
 }
 
+HttpTransportError::Kind httpExchangeFailureFor(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+        return HttpTransportError::Kind::timeout;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return HttpTransportError::Kind::proxyAuthentication;
+    default:
+        return HttpTransportError::Kind::connection;
+    }
+}
+
 } // namespace
 
 HttpExchange::HttpExchange(HttpSession &session, HttpRequest request, std::shared_ptr<HttpExchangeChannel> channel)
@@ -286,8 +298,7 @@ void HttpExchange::onFinished()
             end.failure = HttpTransportError::Kind::tooLarge;
     } else {
         qCDebug(lcHttp) << "exchange failed with" << m_reply->error();
-        end.failure = m_reply->error() == QNetworkReply::TimeoutError ? HttpTransportError::Kind::timeout
-                                                                       : HttpTransportError::Kind::connection;
+        end.failure = httpExchangeFailureFor(m_reply->error());
     }
     m_channel->push(std::move(end));
     m_reply->deleteLater();

@@ -53,6 +53,8 @@ QString HttpTransportError::sentence(Kind kind)
         return QStringLiteral("The server's answer was too large.");
     case Kind::file:
         return QStringLiteral("The download could not be saved.");
+    case Kind::proxyAuthentication:
+        return QStringLiteral("The proxy server asked for a sign-in.");
     }
     return QString();
 }

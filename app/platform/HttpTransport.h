@@ -92,6 +92,8 @@ public:
         cancelled,            // the caller's token fired
         tooLarge,             // the answer exceeded the request's size limit
         file,                 // a download's file could not be written
+        // The proxy asked for a sign-in; none is ever offered to a proxy.
+        proxyAuthentication,
     };
 
     HttpTransportError(Kind kind, QString host, QByteArray certificateFingerprint = {});

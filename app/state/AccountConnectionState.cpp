@@ -367,7 +367,7 @@ MailTransportFactory &AccountConnectionState::mailTransports() const
     if (!m_mailTransports) {
         m_mailTransports = m_state.mailTransportFactory();
         if (!m_mailTransports)
-            m_mailTransports = MailTransportFactory::network(sharedCertificatePins());
+            m_mailTransports = MailTransportFactory::network(sharedCertificatePins(), m_state.sharedClock());
     }
     return *m_mailTransports;
 }

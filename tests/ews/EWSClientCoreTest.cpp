@@ -1,3 +1,4 @@
+#include "accounts/MailTransportFactory.h"
 #include "domain/EWSError.h"
 #include "ews/EWSClient.h"
 #include "ews/EWSOrigin.h"
@@ -10,6 +11,8 @@
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
+
+#include <QNetworkProxy>
 
 #include <functional>
 
@@ -347,6 +350,44 @@ TEST_F(EWSClientCoreTest, TheLatestChangeKeyIsReadWithAnIdOnlyGetItem)
         EXPECT_TRUE(EWSClient::staleChangeKeyCodes().contains(QLatin1String(code))) << code;
     for (const char *code : {"ErrorItemNotFound", "errorStaleObject", "ErrorStaleObject "})
         EXPECT_FALSE(EWSClient::staleChangeKeyCodes().contains(QLatin1String(code))) << code;
+}
+
+TEST_F(EWSClientCoreTest, AProxyThatAsksForASignInFailsTheRequestWithoutThePassword)
+{
+    // The endpoint is a name, so the request goes through the proxy, which
+    // wants a sign-in for the tunnel.
+    LoopbackHttpServer proxy;
+    proxy.answerAlways(ScriptedReply::text(407, "sign in").withHeader("Proxy-Authenticate", "Basic realm=\"corp\""));
+    const QNetworkProxy previous = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    EWSClient::Configuration config = configuration();
+    config.endpoint = QUrl(QStringLiteral("https://mail.corp.test/EWS/Exchange.asmx"));
+    auto client = makeClient(config);
+
+    const EWSError error = failure([&] { client->fetchInboxInfo(); });
+    QNetworkProxy::setApplicationProxy(previous);
+
+    EXPECT_EQ(error.kind(), EWSError::Kind::authenticationFailed);
+    const QList<RecordedRequest> requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 1) << "not repeated like a broken connection";
+    EXPECT_EQ(requests.first().method, QByteArray("CONNECT"));
+    EXPECT_TRUE(requests.first().header("Proxy-Authorization").isEmpty());
+    EXPECT_TRUE(clock->sleeps().empty());
+}
+
+TEST_F(EWSClientCoreTest, TheApplicationsClientsWaitOnTheApplicationsClock)
+{
+    server.setScript(ReplyScript()
+                         .onSoapAction("GetFolder", brokenAnswer(), 1)
+                         .onSoapAction("GetFolder", xmlReply(200, ewsFixture("GetFolderInbox.xml")), 2));
+    auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
+    const EWSClient::Configuration config = configuration();
+    ASSERT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
+                          certificate().sha256Fingerprint()));
+    const std::shared_ptr<MailTransport> client = MailTransportFactory::network(pins, clock)->makeEWSClient(config);
+
+    EXPECT_EQ(onEWSWorker([&] { return client->fetchInboxInfo(); }).unreadCount, 17);
+    EXPECT_EQ(clock->sleeps(), std::vector<milliseconds>{milliseconds(600)}) << "the retry waited on the given clock";
 }
 
 TEST(EWSOrigin, PortsAndOriginsCompareAsTheServerSeesThem)
