@@ -25,7 +25,11 @@ struct MailFolderEnumeration
     // well-known folders that synchronisation does not walk are left out
     // together with everything below them.
     QList<EWSFolder> folders;
+    // The identifiers of the left-out well-known folders.
     QSet<QString> excludedFolderIds;
+    // The identifiers of every folder the server listed, left-out ones
+    // included: what the server still holds.
+    QSet<QString> allFolderIds;
 
     bool operator==(const MailFolderEnumeration &other) const = default;
 };

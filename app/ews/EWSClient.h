@@ -95,11 +95,58 @@ public:
     EWSFolderInfo fetchFolderInfo(const QString &folderId) override;
     // --- Folders ------------------------------------------------------------
 
+    // The identifiers of the well-known folders `names`, all resolved by one
+    // IdOnly GetFolder; throws parseFailure "GetFolder did not resolve every
+    // distinguished folder identity." unless each name gave one distinct folder.
+    QSet<QString> distinguishedFolderIds(const QStringList &names);
+    // Every folder below the well-known folder `under` (deep traversal), in
+    // pages of `maxCount` (at least 1) until the server reports the last one.
+    // A folder listed on two pages keeps its first place and its later data.
+    QList<EWSFolder> findFolders(const QString &under, int maxCount);
+    // The folders below the mail root that synchronisation walks: all but the
+    // inbox itself and Sent Items, Deleted Items, Junk Email, Drafts, Outbox
+    // (and Conversation History on Exchange 2013) with everything below them.
+    MailFolderEnumeration findMailFoldersForSync(int maxCount) override;
+    // An "IPF.Note" folder under `parentId`, or under the mail root when none.
+    EWSFolder createFolder(const QString &displayName, const std::optional<QString> &parentId) override;
+    void deleteFolderToDeletedItems(const QString &folderId) override;
+    // Without a change key: the server checks no version.
+    void renameFolder(const QString &folderId, const QString &displayName) override;
+
+    static QString makeCreateFolderRequest(const QString &displayName, const std::optional<QString> &parentId);
+    static QString makeRenameFolderRequest(const QString &folderId, const QString &displayName);
+
     // --- Item synchronisation -------------------------------------------------
 
     // --- Message reading and attachments -------------------------------------
 
     // --- Moves and read state -------------------------------------------------
+
+    // The most items one MoveItem request may carry; a larger move is refused
+    // whole rather than split.
+    static constexpr int maxMoveItems = 50;
+
+    // One MoveItem request, sent once. Throws mutationLimitExceeded "MoveItem"
+    // for more than 50 items (nothing sent); see verifyMoveItemsResponse().
+    void moveItems(const QStringList &itemIds, const MailFolderRef &destination) override;
+    // Sets the read flag with the item's change key (looked up when empty);
+    // a stale key is looked up again and the update repeated once.
+    MailItemIdentity setRead(const QString &itemId, const QString &changeKey, bool isRead) override;
+
+    static QString makeMoveItemsRequest(const QStringList &itemIds, const MailFolderRef &destination);
+    // Pairs the answer's outcomes with `requestedItemIds` by position. Throws
+    // GraphTransportError::partialMove when only some moved, responseError
+    // of the first failure when none did, and the answer's own error or a
+    // parseFailure when the outcomes do not match the request in number.
+    static void verifyMoveItemsResponse(const QByteArray &data, const QStringList &requestedItemIds);
+    // `suppressReadReceipts` adds SuppressReadReceipts="true", which only the
+    // Exchange 2013 schema and later know (supportsSuppressReadReceipts()).
+    static QString makeReadFlagUpdateRequest(const QString &itemId, const QString &changeKey, bool isRead,
+                                             bool suppressReadReceipts);
+    // Whether requests of `exchangeVersion` may carry SuppressReadReceipts:
+    // Exchange2013 and later, or a dated version ("V2015_10_05"); an older
+    // or unknown version would fail schema validation with it.
+    static bool supportsSuppressReadReceipts(const QString &exchangeVersion);
 
     // --- Calendar and meeting invitations -------------------------------------
 
