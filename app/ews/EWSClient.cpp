@@ -126,10 +126,14 @@ QByteArray EWSClient::send(const QString &action, const QString &soapBody)
 {
     if (EWSMutationBudget::isMutating(action))
         return sendOnce(action, soapBody); // a write whose answer was lost is never sent twice
+    return readRepeatedOnce([&] { return sendOnce(action, soapBody); });
+}
 
+QByteArray EWSClient::readRepeatedOnce(const std::function<QByteArray()> &attempt)
+{
     throwIfInvalidated();
     try {
-        return sendOnce(action, soapBody);
+        return attempt();
     } catch (const CancellationError &) {
         throw;
     } catch (const EWSError &error) {
@@ -146,7 +150,7 @@ QByteArray EWSClient::send(const QString &action, const QString &soapBody)
         m_clock->sleep(retryDelay, &m_invalidation);
     }
     throwIfInvalidated();
-    return sendOnce(action, soapBody);
+    return attempt();
 }
 
 QByteArray EWSClient::sendOnce(const QString &action, const QString &soapBody)
@@ -181,7 +185,8 @@ HttpRequest EWSClient::makeRequest(const QString &action, const QString &soapBod
     return request;
 }
 
-QByteArray EWSClient::checkedAnswer(HttpRequest request)
+HttpResponse EWSClient::answerFollowingRedirects(HttpRequest request,
+                                                 const std::function<HttpResponse(const HttpRequest &)> &exchange)
 {
     const QString server = ServerCertificatePins::serverKey(m_config.endpoint);
     std::optional<QByteArray> confirmed;
@@ -197,7 +202,7 @@ QByteArray EWSClient::checkedAnswer(HttpRequest request)
     for (int redirects = 0;; ++redirects) {
         HttpResponse response;
         try {
-            response = m_http->send(request);
+            response = exchange(request);
         } catch (const HttpTransportError &error) {
             if (error.kind() == HttpTransportError::Kind::cancelled)
                 throw CancellationError();
@@ -207,15 +212,6 @@ QByteArray EWSClient::checkedAnswer(HttpRequest request)
             throw;
         }
 
-        if (response.status == 200) {
-            // A busy read is repeated by send(); a write's answer may hold
-            // other items' results, which its own parser reads one by one.
-            if (request.idempotent) {
-                if (std::optional<EWSError> busy = ServerBusyAnswer::in(response.body))
-                    throw *busy;
-            }
-            return response.body;
-        }
         if (ewsIsRedirect(response.status) && redirects < maxRedirects) {
             // Only the configured origin may answer: a redirect elsewhere
             // would carry the mailbox's requests to another server.
@@ -225,16 +221,33 @@ QByteArray EWSClient::checkedAnswer(HttpRequest request)
                 continue;
             }
         }
-        if (response.status == 500) {
-            // Exchange reports SOAP faults, throttling among them, with 500.
-            const SOAPFaultParser fault = SOAPFaultParser::parse(response.body);
-            if (fault.faultString()) {
-                const bool busy = fault.responseCode() == ServerBusyAnswer::code;
-                throw EWSError::soapFault(*fault.faultString(), busy ? fault.backOff() : std::nullopt);
-            }
-        }
         if (response.status == 401 && !ewsAnswersPasswordChallenges(m_config.authMode))
             throw EWSError::authenticationFailed();
-        throw EWSError::httpError(response.status, ewsErrorDetail(response.body));
+        return response;
     }
+}
+
+QByteArray EWSClient::checkedAnswer(HttpRequest request)
+{
+    const bool idempotent = request.idempotent;
+    const HttpResponse response = answerFollowingRedirects(
+        std::move(request), [this](const HttpRequest &hop) { return m_http->send(hop); });
+    if (response.status == 200) {
+        // A busy read is repeated by send(); a write's answer may hold
+        // other items' results, which its own parser reads one by one.
+        if (idempotent) {
+            if (std::optional<EWSError> busy = ServerBusyAnswer::in(response.body))
+                throw *busy;
+        }
+        return response.body;
+    }
+    if (response.status == 500) {
+        // Exchange reports SOAP faults, throttling among them, with 500.
+        const SOAPFaultParser fault = SOAPFaultParser::parse(response.body);
+        if (fault.faultString()) {
+            const bool busy = fault.responseCode() == ServerBusyAnswer::code;
+            throw EWSError::soapFault(*fault.faultString(), busy ? fault.backOff() : std::nullopt);
+        }
+    }
+    throw EWSError::httpError(response.status, ewsErrorDetail(response.body));
 }

@@ -13,11 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 
 class Clock;
 class HttpTransport;
 struct HttpRequest;
+struct HttpResponse;
 
 // The Exchange Web Services client of one configuration. Each client owns its
 // own network transport, whose kept-alive connections carry its requests (60 s
@@ -120,6 +122,23 @@ public:
 
     // --- Message reading and attachments -------------------------------------
 
+    // The decoded bytes of one file attachment (GetAttachment; a read, so
+    // repeated once like any read). The answer goes to an owner-only file
+    // ".quorvex-attachment-<UUID>.xml" in the temporary folder, never whole
+    // into memory, and is decoded from there; the file is removed when the
+    // attempt ends, whatever the outcome. Throws MailAttachmentDownloadError
+    // ::tooLarge for an answer above 181,054,120 bytes or content above
+    // 128 MiB; httpError "Exchange attachment download failed." for a status
+    // other than 200; parseFailure for an unusable answer; responseError
+    // when the server sent no content and an error code; otherwise as send().
+    QByteArray fetchAttachmentData(const QString &attachmentId) override;
+    static QString makeGetAttachmentRequest(const QString &attachmentId);
+
+private:
+    // One download attempt of `soapBody`, without any repeat.
+    QByteArray fetchAttachmentOnce(const QString &soapBody);
+
+public:
     // --- Moves and read state -------------------------------------------------
 
     // The most items one MoveItem request may carry; a larger move is refused
@@ -214,6 +233,13 @@ private:
     // The scheme check, the write budget and the SOAP request.
     HttpRequest makeRequest(const QString &action, const QString &soapBody);
     QByteArray checkedAnswer(HttpRequest request);
+    // send()'s repeat of a read around `attempt`.
+    QByteArray readRepeatedOnce(const std::function<QByteArray()> &attempt);
+    // The answer to `request` from the configured origin: `exchange` sends
+    // each hop; a redirect to the same origin is followed, any other answer
+    // returned. Transport failures are mapped as for every request.
+    HttpResponse answerFollowingRedirects(HttpRequest request,
+                                          const std::function<HttpResponse(const HttpRequest &)> &exchange);
     void throwIfInvalidated() const;
 
     Configuration m_config;

@@ -8,6 +8,12 @@ void EWSResponseParserBase::run(const QByteArray &data)
 {
     QXmlStreamReader reader(data);
     reader.setNamespaceProcessing(true);
+    readTokens(reader);
+    throwIfReaderFailed(reader);
+}
+
+void EWSResponseParserBase::readTokens(QXmlStreamReader &reader)
+{
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -42,6 +48,10 @@ void EWSResponseParserBase::run(const QByteArray &data)
             break;
         }
     }
+}
+
+void EWSResponseParserBase::throwIfReaderFailed(const QXmlStreamReader &reader)
+{
     if (reader.hasError()) {
         const QString description = reader.errorString();
         throw EWSError::parseFailure(description.isEmpty() ? QStringLiteral("Invalid XML.") : description);

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QXmlStreamAttributes>
 
+class QXmlStreamReader;
+
 #include <chrono>
 #include <optional>
 
@@ -41,6 +43,13 @@ protected:
     // XML.") for unreadable or truncated XML and for a document type
     // declaration.
     void run(const QByteArray &data);
+    // Hands the reader's tokens to the handlers until its input runs out or
+    // it fails, with run()'s refusal of a document type. A reader fed
+    // piecewise with addData() then stops at a premature end and goes on
+    // after the next piece.
+    void readTokens(QXmlStreamReader &reader);
+    // Throws run()'s parseFailure when `reader` has failed.
+    static void throwIfReaderFailed(const QXmlStreamReader &reader);
 
     // The text gathered so far has already been emptied when this runs.
     virtual void startElement(QStringView name, const QXmlStreamAttributes &attributes);
