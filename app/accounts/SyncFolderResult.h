@@ -16,6 +16,10 @@ struct SyncFolderResult
     // The page belongs to a pass that lists the folder's whole content; the
     // union of the pass's pages is then the folder's complete content.
     bool isReplacementSnapshot = false;
+    // Changes the server listed without an item identifier: they cannot be
+    // applied, and are left out of `changes` so that the rest of the page and
+    // its state still go through; the sync driver reports the count.
+    int droppedChangeCount = 0;
 };
 
 // The folders folder synchronisation covers, from findMailFoldersForSync.

@@ -120,6 +120,20 @@ public:
 
     // --- Item synchronisation -------------------------------------------------
 
+    // One page of at most `maxChanges` of `folder`'s item changes since
+    // `syncState` (none: the whole folder from the beginning), with the state
+    // for the next call. A read, so repeated once like any read. When the
+    // server refuses a given state as invalid, the folder is listed afresh
+    // from no state in the same call and that page is marked
+    // isReplacementSnapshot; a refusal of the fresh listing is thrown.
+    // Changes without an item identifier are left out and counted in
+    // droppedChangeCount. Throws as send() and SyncFolderItemsParser::parse().
+    SyncFolderResult syncItems(const MailFolderRef &folder, const std::optional<QString> &syncState,
+                               int maxChanges) override;
+    // The SyncFolderItems request body (EWSSyncFolderItems::requestBody).
+    static QString makeSyncFolderItemsRequest(const MailFolderRef &folder, const std::optional<QString> &syncState,
+                                              int maxChanges);
+
     // --- Message reading and attachments -------------------------------------
 
     // The decoded bytes of one file attachment (GetAttachment; a read, so
