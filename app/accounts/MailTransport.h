@@ -2,6 +2,7 @@
 
 #include "accounts/MailAttachmentDownloadPolicy.h"
 #include "accounts/MailFolderRef.h"
+#include "accounts/MailItemIdentity.h"
 #include "accounts/SyncFolderResult.h"
 #include "domain/EWSAttachmentInfo.h"
 #include "domain/EWSCalendarEvent.h"
@@ -11,6 +12,7 @@
 #include "domain/EWSMessageDetail.h"
 #include "domain/ItemDetails.h"
 #include "domain/MeetingRSVP.h"
+#include "mail/OutgoingDeliveryTransport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,15 +22,6 @@
 #include <QStringList>
 
 #include <optional>
-
-// A server item's identity after a change: its identifier and new change key.
-struct MailItemIdentity
-{
-    QString id;
-    QString changeKey;
-
-    bool operator==(const MailItemIdentity &other) const = default;
-};
 
 // The times of a calendar event, changed together.
 struct CalendarEventTimes
@@ -42,7 +35,8 @@ struct CalendarEventTimes
 
 // The one interface through which the system talks to the server of the open
 // mail account; the Exchange Web Services and Microsoft Graph clients
-// implement it, and callers hold only this interface.
+// implement it, and callers hold only this interface. It includes the
+// server-draft operations of outgoing delivery.
 //
 // Every operation except invalidate() is a blocking call that may reach the
 // network: callers run it on a worker thread and hand the result back to the
@@ -56,14 +50,14 @@ struct CalendarEventTimes
 // below (same names, fewer arguments) are what callers use. A class that
 // overrides a required operation hides the default of the same name, so
 // callers go through MailTransport&.
-class MailTransport
+class MailTransport : public OutgoingDeliveryTransport
 {
 public:
     static constexpr int defaultMaxSyncChanges = 512;
     static constexpr int defaultMaxSyncFolders = 500;
     static constexpr int defaultCalendarPageSize = 300;
 
-    virtual ~MailTransport() = default;
+    ~MailTransport() override = default;
 
     // --- Required operations ---------------------------------------------
 

@@ -80,3 +80,21 @@ void UnavailableMailOperations::respondToMeetingRequest(const QString &, Meeting
     unavailable("respondToMeetingRequest");
 }
 void UnavailableMailOperations::removeCancelledMeeting(const QString &) { unavailable("removeCancelledMeeting"); }
+OutgoingServerDraft UnavailableMailOperations::fetchOutgoingDraft(const QString &)
+{
+    unavailable("fetchOutgoingDraft");
+}
+MailItemIdentity UnavailableMailOperations::updateOutgoingDraft(const OutgoingServerDraft &,
+                                                                const OutgoingDraftUpdate &)
+{
+    unavailable("updateOutgoingDraft");
+}
+MailItemIdentity UnavailableMailOperations::stampReplyDraft(const QString &, const QString &, const QString &)
+{
+    unavailable("stampReplyDraft");
+}
+void UnavailableMailOperations::sendOutgoingDraft(const OutgoingServerDraft &) { unavailable("sendOutgoingDraft"); }
+std::optional<MailItemIdentity> UnavailableMailOperations::findSentItem(const QString &)
+{
+    unavailable("findSentItem");
+}

@@ -56,4 +56,11 @@ public:
     EWSMeetingInvite fetchMeetingInvite(const QString &itemId) override;
     void respondToMeetingRequest(const QString &itemId, MeetingRSVP response) override;
     void removeCancelledMeeting(const QString &itemId) override;
+
+    OutgoingServerDraft fetchOutgoingDraft(const QString &itemId) override;
+    MailItemIdentity updateOutgoingDraft(const OutgoingServerDraft &draft, const OutgoingDraftUpdate &update) override;
+    MailItemIdentity stampReplyDraft(const QString &itemId, const QString &changeKey,
+                                     const QString &operationId) override;
+    void sendOutgoingDraft(const OutgoingServerDraft &draft) override;
+    std::optional<MailItemIdentity> findSentItem(const QString &operationId) override;
 };

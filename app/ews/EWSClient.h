@@ -238,6 +238,52 @@ private:
 public:
     // --- Outgoing drafts --------------------------------------------------------
 
+    // The writes below are sent exactly once (never repeated after a failure
+    // whose outcome is unknown) and return the item's identity after the
+    // write. A successful answer that names no item throws parseFailure "The
+    // response contained no item id.".
+
+    // A reply (or reply-all) to `itemId` in Drafts with `newBodyText` above the
+    // server's quote of the original; the server fills in subject and To. A
+    // stale `changeKey` is looked up again and the create tried once more.
+    MailItemIdentity createReplyDraft(const QString &itemId, const QString &changeKey, const QString &newBodyText,
+                                      bool replyAll, const QStringList &ccRecipients) override;
+    // A new message in Drafts with a text body.
+    MailItemIdentity createMessageDraft(const QString &subject, const QString &body, const QStringList &toRecipients,
+                                        const QStringList &ccRecipients, const QStringList &bccRecipients) override;
+    // Writes the operation identifier into the draft's extended property.
+    MailItemIdentity stampReplyDraft(const QString &itemId, const QString &changeKey,
+                                     const QString &operationId) override;
+    // Rewrites the fetched draft at its fetched version; throws
+    // OutgoingMailError(serverDraftChanged) without a request when it is no
+    // longer a draft, and the server's conflict error as it comes.
+    MailItemIdentity updateOutgoingDraft(const OutgoingServerDraft &draft, const OutgoingDraftUpdate &update) override;
+    // SendItem with the copy saved in Sent Items. A failure may leave the
+    // message sent (a cut connection, say): ask findSentItem() before sending
+    // again.
+    void sendDraft(const QString &itemId, const QString &changeKey);
+    // sendDraft() of a fetched draft; throws OutgoingMailError
+    // (serverDraftChanged) without a request when it is no longer a draft.
+    void sendOutgoingDraft(const OutgoingServerDraft &draft) override;
+    // The first message directly in Sent Items stamped with `operationId`
+    // (a read); none when nothing matches or `operationId` is empty (then
+    // without a request).
+    std::optional<MailItemIdentity> findSentItem(const QString &operationId) override;
+
+    // The request bodies; every value is escaped.
+    static QString makeReplyDraftCreateRequest(const QString &itemId, const QString &changeKey,
+                                               const QString &newBodyText, bool replyAll,
+                                               const QStringList &ccRecipients);
+    static QString makeNewMessageDraftCreateRequest(const QString &subject, const QString &body,
+                                                    const QStringList &toRecipients, const QStringList &ccRecipients,
+                                                    const QStringList &bccRecipients);
+    static QString makeReplyDraftMarkerUpdateRequest(const QString &itemId, const QString &changeKey,
+                                                     const QString &operationId);
+    static QString makeOutgoingDraftUpdateRequest(const OutgoingServerDraft &draft, const OutgoingDraftUpdate &update);
+    static QString makeSendDraftRequest(const QString &itemId, const QString &changeKey);
+    static QString makeDeleteDraftRequest(const QString &itemId, const QString &changeKey);
+    static QString makeFindSentItemRequest(const QString &operationId);
+
     // Running requests finish; a waiting repeat ends, and later calls fail,
     // with a cancellation error.
     void invalidate() override;

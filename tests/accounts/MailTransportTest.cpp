@@ -81,6 +81,14 @@ public:
     EWSMeetingInvite fetchMeetingInvite(const QString &) override { return {}; }
     void respondToMeetingRequest(const QString &, MeetingRSVP) override {}
     void removeCancelledMeeting(const QString &) override {}
+    OutgoingServerDraft fetchOutgoingDraft(const QString &) override { return {}; }
+    MailItemIdentity updateOutgoingDraft(const OutgoingServerDraft &, const OutgoingDraftUpdate &) override
+    {
+        return {};
+    }
+    MailItemIdentity stampReplyDraft(const QString &, const QString &, const QString &) override { return {}; }
+    void sendOutgoingDraft(const OutgoingServerDraft &) override {}
+    std::optional<MailItemIdentity> findSentItem(const QString &) override { return std::nullopt; }
     void invalidate() override {}
 
     qsizetype bodySize = 0;

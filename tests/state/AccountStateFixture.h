@@ -269,6 +269,17 @@ public:
     EWSMeetingInvite fetchMeetingInvite(const QString &) override { throw unsupported(); }
     void respondToMeetingRequest(const QString &, MeetingRSVP) override { throw unsupported(); }
     void removeCancelledMeeting(const QString &) override { throw unsupported(); }
+    OutgoingServerDraft fetchOutgoingDraft(const QString &) override { throw unsupported(); }
+    MailItemIdentity updateOutgoingDraft(const OutgoingServerDraft &, const OutgoingDraftUpdate &) override
+    {
+        throw unsupported();
+    }
+    MailItemIdentity stampReplyDraft(const QString &, const QString &, const QString &) override
+    {
+        throw unsupported();
+    }
+    void sendOutgoingDraft(const OutgoingServerDraft &) override { throw unsupported(); }
+    std::optional<MailItemIdentity> findSentItem(const QString &) override { throw unsupported(); }
 
 private:
     static std::runtime_error unsupported() { return std::runtime_error("not used by this test"); }
