@@ -3,6 +3,7 @@
 #include "accounts/MailFolderRef.h"
 #include "accounts/UnavailableMailOperations.h"
 #include "ews/EWSMutationBudget.h"
+#include "ews/EWSRequestLimitError.h"
 #include "ews/ServerCertificatePins.h"
 #include "platform/Cancellation.h"
 
@@ -135,6 +136,35 @@ public:
                                               int maxChanges);
 
     // --- Message reading and attachments -------------------------------------
+
+    // A request refused before it is sent for naming too many items.
+    using RequestLimitError = EWSRequestLimitError;
+    // The most messages one attachment-metadata request may name.
+    static constexpr int maxAttachmentMetadataItems = 10;
+
+    // Each reading below is one GetItem (a read, so repeated once like any
+    // read) with all the identifiers, escaped, in the order given. An empty
+    // list returns an empty result without a request. Items the server could
+    // not return are left out; the call fails with responseError only when
+    // none was read and the answer's last code is an error. Throws as send()
+    // and parseFailure for unreadable XML.
+
+    // Each item's body reduced to its visible text; an item without a body
+    // has no entry.
+    QHash<QString, QString> fetchBodies(const QStringList &itemIds) override;
+    // The reading pane's view of one message: the body as sent, the To, Cc
+    // and Reply-To recipients, the attachments and the item class. Fails
+    // with responseError only when no body came and the code is an error.
+    EWSMessageDetail fetchMessageDetail(const QString &itemId) override;
+    // Visible body, To addresses, conversation and message identifiers and
+    // the complete attachment list of each item.
+    QHash<QString, ItemDetails> fetchDetails(const QStringList &itemIds) override;
+    // Each item's conversation identifier, empty when it came without one.
+    QHash<QString, QString> fetchConversationIDs(const QStringList &itemIds) override;
+    // Each item's attachments (inline ones and ones without a name or
+    // identifier left out). Throws RequestLimitError::attachmentMetadata for
+    // more than maxAttachmentMetadataItems, before any request.
+    QHash<QString, QList<EWSAttachmentInfo>> fetchAttachmentMetadata(const QStringList &itemIds) override;
 
     // The decoded bytes of one file attachment (GetAttachment; a read, so
     // repeated once like any read). The answer goes to an owner-only file

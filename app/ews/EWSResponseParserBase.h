@@ -58,8 +58,10 @@ protected:
     // never a parser's own elements).
     virtual void endElement(QStringView name);
     virtual void characters(QStringView text);
-    // A CDATA section; read like any other characters unless overridden.
-    virtual void characterDataBlock(QStringView text) { characters(text); }
+    // A CDATA section. Exchange escapes its text, so element text is read
+    // from ordinary characters only and a section is ignored; a parser that
+    // takes one (a message body, say) overrides this.
+    virtual void characterDataBlock(QStringView) {}
 
     // Records ResponseCode and MessageText; other names change nothing.
     void captureResponseStatus(QStringView name);
