@@ -460,8 +460,8 @@ TEST_F(EWSItemSyncTest, OnlyOneRestartAndOnlyForARefusedState)
         QString code;
         int requests;
     };
-    const QByteArray folderGone = syncItemsAnswer(
-        "", "<m:MessageText>The folder was not found.</m:MessageText><m:ResponseCode>ErrorFolderNotFound</m:ResponseCode>");
+    const QByteArray folderGone = syncItemsAnswer("", "<m:MessageText>The folder was not found.</m:MessageText>"
+                                                      "<m:ResponseCode>ErrorFolderNotFound</m:ResponseCode>");
     const std::vector<Row> rows{
         {"the fresh listing refused too", QStringLiteral("expired-state"),
          ewsFixture("SyncFolderItemsInvalidSyncState.xml"), QStringLiteral("ErrorInvalidSyncStateData"), 2},
