@@ -13,9 +13,11 @@ struct SyncFolderResult
     QList<SyncChange> changes; // in server order
     QString syncState;         // stored with the changes and passed to the next call
     bool includesLastItem = false;
-    // The page belongs to a pass that lists the folder's whole content; the
-    // union of the pass's pages is then the folder's complete content.
-    bool isReplacementSnapshot = false;
+    // The page is the first of a fresh listing of the folder's whole content
+    // (the server forgot the state): the item identifiers of this page and
+    // the following ones, up to the page that includes the last item, are to
+    // replace what is stored for the folder.
+    bool startsReplacementSnapshot = false;
     // Changes the server listed without an item identifier: they cannot be
     // applied, and are left out of `changes` so that the rest of the page and
     // its state still go through; the sync driver reports the count.

@@ -36,6 +36,6 @@ SyncFolderResult EWSClient::syncItems(const MailFolderRef &folder, const std::op
             throw;
     }
     SyncFolderResult restarted = page(std::nullopt);
-    restarted.isReplacementSnapshot = true;
+    restarted.startsReplacementSnapshot = true;
     return restarted;
 }

@@ -52,7 +52,7 @@ SyncFolderResult SyncFolderItemsParser::parse(const QByteArray &data)
     result.changes = std::move(parser.m_changes);
     result.syncState = *parser.m_syncState;
     result.includesLastItem = parser.m_includesLastItem;
-    result.isReplacementSnapshot = false;
+    result.startsReplacementSnapshot = false;
     result.droppedChangeCount = parser.m_droppedChanges;
     return result;
 }

@@ -21,7 +21,7 @@ public:
 
     // A change without an item identifier cannot be applied: it is left out
     // and counted in droppedChangeCount, and the rest of the page stands.
-    // isReplacementSnapshot is false. Throws EWSError: parseFailure for
+    // startsReplacementSnapshot is false. Throws EWSError: parseFailure for
     // unreadable XML and for an answer without SyncState ("SyncFolderItems
     // response contained no SyncState."); responseError for an error code.
     static SyncFolderResult parse(const QByteArray &data);

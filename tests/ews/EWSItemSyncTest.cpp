@@ -160,7 +160,7 @@ TEST(EWSItemSyncParser, AFirstPageCarriesEveryListPropertyAndTheStateAsTheServer
     const SyncFolderResult page = SyncFolderItemsParser::parse(ewsFixture("SyncFolderItemsFirstPage.xml"));
     EXPECT_EQ(page.syncState, QStringLiteral("H4sIAAAAAAAEAO29B2AcSZ&page=1<inbox>"));
     EXPECT_FALSE(page.includesLastItem);
-    EXPECT_FALSE(page.isReplacementSnapshot);
+    EXPECT_FALSE(page.startsReplacementSnapshot);
     EXPECT_EQ(page.droppedChangeCount, 0);
     ASSERT_EQ(page.changes.size(), 2);
 
@@ -418,7 +418,7 @@ TEST_F(EWSItemSyncTest, AFolderIsReadPageByPageWithTheStateOfThePageBefore)
     EXPECT_EQ(last.syncState, QStringLiteral("H4sIAAAAAAAEAO29B2AcSZ-page-2"));
     ASSERT_EQ(last.changes.size(), 1);
     EXPECT_EQ(last.changes[0].kind, SyncChangeKind::delete_);
-    EXPECT_FALSE(first.isReplacementSnapshot || last.isReplacementSnapshot);
+    EXPECT_FALSE(first.startsReplacementSnapshot || last.startsReplacementSnapshot);
 
     const QList<QByteArray> bodies = syncRequestBodies();
     ASSERT_EQ(bodies.size(), 2);
@@ -438,7 +438,7 @@ TEST_F(EWSItemSyncTest, AStateTheServerNoLongerKnowsRestartsTheFolderWithinTheCa
 
     const SyncFolderResult page
         = onEWSWorker([&] { return client->syncItems(inbox, QStringLiteral("expired-state"), 512); });
-    EXPECT_TRUE(page.isReplacementSnapshot) << "the caller replaces what it stored of the folder";
+    EXPECT_TRUE(page.startsReplacementSnapshot) << "the caller replaces what it stored of the folder";
     EXPECT_EQ(page.syncState, QStringLiteral("H4sIAAAAAAAEAO29B2AcSZ&page=1<inbox>"));
     EXPECT_EQ(page.changes.size(), 2);
     EXPECT_FALSE(page.includesLastItem);
@@ -490,7 +490,7 @@ TEST_F(EWSItemSyncTest, APageWithChangesWithoutIdentifierStillAdvancesTheState)
     EXPECT_EQ(page.syncState, QStringLiteral("H4sIAAAAAAAEAO29B2AcSZ-after-gap"));
     EXPECT_EQ(page.changes.size(), 2);
     EXPECT_EQ(page.droppedChangeCount, 2);
-    EXPECT_FALSE(page.isReplacementSnapshot);
+    EXPECT_FALSE(page.startsReplacementSnapshot);
 }
 
 } // namespace
