@@ -268,6 +268,10 @@ private:
 public:
     // --- Outgoing drafts --------------------------------------------------------
 
+    // The server's current copy of the draft, its body as text (GetItem, a
+    // read). Throws as OutgoingDraftParser::parse().
+    OutgoingServerDraft fetchOutgoingDraft(const QString &itemId) override;
+
     // The writes below are sent exactly once (never repeated after a failure
     // whose outcome is unknown) and return the item's identity after the
     // write. A successful answer that names no item throws parseFailure "The
@@ -295,6 +299,11 @@ public:
     // sendDraft() of a fetched draft; throws OutgoingMailError
     // (serverDraftChanged) without a request when it is no longer a draft.
     void sendOutgoingDraft(const OutgoingServerDraft &draft) override;
+    // Moves the draft to Deleted Items, but only while it is still a draft at
+    // version `changeKey` (read first); otherwise throws OutgoingMailError
+    // (serverDraftChanged) and the server copy stays. A draft the server no
+    // longer has ("ErrorItemNotFound") counts as deleted.
+    void deleteDraft(const QString &itemId, const QString &changeKey) override;
     // The first message directly in Sent Items stamped with `operationId`
     // (a read); none when nothing matches or `operationId` is empty (then
     // without a request).

@@ -4,10 +4,11 @@
 #include "ews/EWSEnvelope.h"
 #include "ews/EWSQuorvexMetadata.h"
 #include "ews/ItemIdResponseParser.h"
+#include "ews/MessageDetailParser.h"
 #include "ews/OperationStatusParser.h"
+#include "mail/OutgoingDraftParser.h"
 #include "store/OutgoingMailError.h"
 
-#include <functional>
 
 // The server drafts of outgoing delivery: every write goes out exactly once
 // (sendOnce), so that a create, stamp, rewrite, send or delete whose answer was
@@ -270,4 +271,44 @@ std::optional<MailItemIdentity> EWSClient::findSentItem(const QString &operation
         return std::nullopt;
     return ItemIdResponseParser::parseOptionalFirstItemId(
         send(QStringLiteral("FindItem"), makeFindSentItemRequest(operationId)));
+}
+
+OutgoingServerDraft EWSClient::fetchOutgoingDraft(const QString &itemId)
+{
+    // As text, so that delivery can compare it with what it wrote; no change
+    // key, so that a changed draft is read rather than refused.
+    const QString body = QStringLiteral("<m:GetItem>\n"
+                                        "  <m:ItemShape>\n"
+                                        "    <t:BaseShape>IdOnly</t:BaseShape>\n"
+                                        "    <t:BodyType>Text</t:BodyType>\n"
+                                        "    <t:AdditionalProperties>"
+                                        "<t:FieldURI FieldURI=\"item:IsDraft\"/>"
+                                        "<t:FieldURI FieldURI=\"item:Subject\"/>"
+                                        "<t:FieldURI FieldURI=\"item:Body\"/>"
+                                        "<t:FieldURI FieldURI=\"message:ToRecipients\"/>"
+                                        "<t:FieldURI FieldURI=\"message:CcRecipients\"/>"
+                                        "<t:FieldURI FieldURI=\"message:BccRecipients\"/>"
+                                        "</t:AdditionalProperties>\n"
+                                        "  </m:ItemShape>\n"
+                                        "  <m:ItemIds><t:ItemId Id=\"%1\"/></m:ItemIds>\n"
+                                        "</m:GetItem>")
+                             .arg(escaped(itemId));
+    return OutgoingDraftParser::parse(send(QStringLiteral("GetItem"), body), &MessageDetailParser::parse);
+}
+
+void EWSClient::deleteDraft(const QString &itemId, const QString &changeKey)
+{
+    try {
+        // Only the version delivery last wrote is its to delete: a draft sent
+        // or edited elsewhere since then stays where it is.
+        const OutgoingServerDraft current = fetchOutgoingDraft(itemId);
+        if (!current.isDraft || current.changeKey != changeKey)
+            throw OutgoingMailError(OutgoingMailError::Kind::serverDraftChanged);
+        OperationStatusParser::verify(
+            sendOnce(QStringLiteral("DeleteItem"), makeDeleteDraftRequest(itemId, changeKey)));
+    } catch (const EWSError &error) {
+        // Already gone, which is what the delete was for.
+        if (!draftsIsResponseCode(error, {QStringLiteral("ErrorItemNotFound")}))
+            throw;
+    }
 }

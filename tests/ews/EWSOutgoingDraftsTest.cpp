@@ -487,3 +487,111 @@ TEST_F(EWSOutgoingDraftsTest, TheSentCopyLookupIsAReadAndNeedsAnIdentifier)
     EXPECT_EQ(refused.kind(), EWSError::Kind::responseError);
     EXPECT_EQ(refused.code(), QStringLiteral("ErrorItemNotFound"));
 }
+
+namespace {
+
+// The GetItem answer for the draft "AAMkDraft=1" at version "CQAAABYAdraft2".
+ScriptedReply draftsReadBack(bool isDraft)
+{
+    return draftsXmlReply(
+        ewsFixture("GetItemDraftReadBack.xml").replace("%IS_DRAFT%", isDraft ? "true" : "false"));
+}
+
+} // namespace
+
+TEST_F(EWSOutgoingDraftsTest, TheDraftIsReadBackAsTextWithItsVersionStateAndAddresses)
+{
+    server.setScript(ReplyScript().onSoapAction("GetItem", draftsReadBack(true)));
+    auto client = makeClient();
+    const OutgoingServerDraft draft = onEWSWorker([&] { return client->fetchOutgoingDraft(QStringLiteral("AAMk<1>")); });
+
+    OutgoingServerDraft expected;
+    expected.id = QStringLiteral("AAMkDraft=1");
+    expected.changeKey = QStringLiteral("CQAAABYAdraft2");
+    expected.isDraft = true;
+    expected.subject = QStringLiteral("Re: Budget & plan");
+    expected.body = QStringLiteral("Thanks!\n\n> The original text");
+    expected.recipients = OutgoingRecipients::normalised({QStringLiteral("ada@example.org")},
+                                                         {QStringLiteral("cy@example.org")}, {});
+    EXPECT_EQ(draft, expected);
+
+    const QList<RecordedRequest> reads = draftsRequests(server, "GetItem");
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_TRUE(reads.first().body.contains(
+        "<m:GetItem>\n"
+        "  <m:ItemShape>\n"
+        "    <t:BaseShape>IdOnly</t:BaseShape>\n"
+        "    <t:BodyType>Text</t:BodyType>\n"
+        "    <t:AdditionalProperties><t:FieldURI FieldURI=\"item:IsDraft\"/><t:FieldURI FieldURI=\"item:Subject\"/>"
+        "<t:FieldURI FieldURI=\"item:Body\"/><t:FieldURI FieldURI=\"message:ToRecipients\"/>"
+        "<t:FieldURI FieldURI=\"message:CcRecipients\"/><t:FieldURI FieldURI=\"message:BccRecipients\"/>"
+        "</t:AdditionalProperties>\n"
+        "  </m:ItemShape>\n"
+        "  <m:ItemIds><t:ItemId Id=\"AAMk&lt;1&gt;\"/></m:ItemIds>\n"
+        "</m:GetItem>"))
+        << reads.first().body.constData();
+}
+
+TEST_F(EWSOutgoingDraftsTest, ADraftIsDeletedOnlyAtTheVersionDeliveryKnowsAndAMissingOneCountsAsDeleted)
+{
+    enum class Outcome { deleted, draftChanged, responseError };
+    struct Row
+    {
+        const char *name;
+        ScriptedReply read;
+        std::optional<QByteArray> deleteCode; // none: the delete succeeds
+        QString givenChangeKey;
+        Outcome outcome;
+        int deletes;
+    };
+    const QString current = QStringLiteral("CQAAABYAdraft2");
+    const ScriptedReply gone = draftsFixtureReply("GetItemDraftNotFound.xml");
+    const std::vector<Row> rows{
+        {"the known version", draftsReadBack(true), std::nullopt, current, Outcome::deleted, 1},
+        {"edited elsewhere", draftsReadBack(true), std::nullopt, QStringLiteral("CQAAABYAdraft1"),
+         Outcome::draftChanged, 0},
+        {"without a version", draftsReadBack(true), std::nullopt, QString(), Outcome::draftChanged, 0},
+        {"already sent", draftsReadBack(false), std::nullopt, current, Outcome::draftChanged, 0},
+        {"gone before the read", gone, std::nullopt, current, Outcome::deleted, 0},
+        {"gone before the delete", draftsReadBack(true), QByteArray("ErrorItemNotFound"), current, Outcome::deleted, 1},
+        {"delete refused", draftsReadBack(true), QByteArray("ErrorAccessDenied"), current, Outcome::responseError, 1},
+    };
+    auto client = makeClient();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype before = server.requests().size();
+        const ScriptedReply deleted
+            = row.deleteCode
+                  ? draftsXmlReply(ewsFixture("DeleteItemDraftRefused.xml").replace("%CODE%", *row.deleteCode))
+                  : draftsFixtureReply("DeleteItemDraftDeleted.xml");
+        server.setScript(ReplyScript().onSoapAction("GetItem", row.read).onSoapAction("DeleteItem", deleted));
+        const auto discard = [&] { client->deleteDraft(QStringLiteral("AAMkDraft=1"), row.givenChangeKey); };
+        switch (row.outcome) {
+        case Outcome::deleted:
+            EXPECT_NO_THROW(onEWSWorker(discard));
+            break;
+        case Outcome::draftChanged:
+            EXPECT_EQ(outgoingFailure(discard), OutgoingMailError::Kind::serverDraftChanged);
+            break;
+        case Outcome::responseError: {
+            const EWSError error = ewsFailure(discard);
+            EXPECT_EQ(error.kind(), EWSError::Kind::responseError);
+            EXPECT_EQ(error.code(), QString::fromLatin1(*row.deleteCode));
+            break;
+        }
+        }
+
+        QList<RecordedRequest> deletes;
+        for (const RecordedRequest &request : server.requests().mid(before)) {
+            if (request.soapAction() == "DeleteItem")
+                deletes.append(request);
+        }
+        ASSERT_EQ(deletes.size(), row.deletes);
+        if (!deletes.isEmpty()) {
+            EXPECT_TRUE(deletes.first().body.contains(
+                "<m:DeleteItem DeleteType=\"MoveToDeletedItems\">\n"
+                "  <m:ItemIds><t:ItemId Id=\"AAMkDraft=1\" ChangeKey=\"CQAAABYAdraft2\"/></m:ItemIds>\n"
+                "</m:DeleteItem>"));
+        }
+    }
+}
