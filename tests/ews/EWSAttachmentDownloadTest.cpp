@@ -325,7 +325,7 @@ TEST_F(EWSAttachmentDownloadTest, AFailedDownloadLeavesNoFileAndIsNotRepeated)
 {
     // 181,054,121 announced bytes: one more than an answer may hold. Only the
     // length is sent; the transport refuses it before any byte.
-    static const QByteArray announced(181054121, ' ');
+    const QByteArray announced(181054121, ' ');
     ScriptedReply oversized = attachmentXmlReply(200, QByteArray());
     oversized.segments = {ScriptedReply::Segment{milliseconds(0), announced}};
     oversized.cutAfterBodyBytes = 0;
@@ -424,7 +424,7 @@ TEST_F(EWSAttachmentDownloadTest, AnAnswerOfExactlyTheLimitIsTakenAndASameOrigin
 {
     // Exactly 181,054,120 announced bytes pass the head; the connection then
     // closes, so the answer fails as a cut download, not as too large.
-    static const QByteArray announced(181054120, ' ');
+    const QByteArray announced(181054120, ' ');
     ScriptedReply largest = attachmentXmlReply(200, QByteArray());
     largest.segments = {ScriptedReply::Segment{milliseconds(0), announced}};
     largest.cutAfterBodyBytes = 0;
