@@ -9,7 +9,6 @@
 #include "mail/OutgoingDraftParser.h"
 #include "store/OutgoingMailError.h"
 
-
 // The server drafts of outgoing delivery: every write goes out exactly once
 // (sendOnce), so that a create, stamp, rewrite, send or delete whose answer was
 // lost is never made twice; only the reads (GetItem, FindItem) take the one
@@ -17,24 +16,24 @@
 
 namespace {
 
-using EWSEnvelope::escaped;
-
 // `element` (t:ToRecipients, …) with one mailbox per address, in order.
 QString draftsMailboxList(const QString &element, const QStringList &addresses)
 {
     QString xml = QStringLiteral("<%1>").arg(element);
     for (const QString &address : addresses)
-        xml += QStringLiteral("<t:Mailbox><t:EmailAddress>%1</t:EmailAddress></t:Mailbox>").arg(escaped(address));
+        xml += QStringLiteral("<t:Mailbox><t:EmailAddress>%1</t:EmailAddress></t:Mailbox>")
+                   .arg(EWSEnvelope::escaped(address));
     return xml + QStringLiteral("</%1>").arg(element);
 }
 
-// A t:ItemId; the ChangeKey attribute only when there is a key (the server
-// then checks no version).
+// A t:ItemId; the ChangeKey attribute only when there is a key (without one
+// the server checks no version).
 QString draftsItemId(const QString &itemId, const QString &changeKey)
 {
     if (changeKey.isEmpty())
-        return QStringLiteral("<t:ItemId Id=\"%1\"/>").arg(escaped(itemId));
-    return QStringLiteral("<t:ItemId Id=\"%1\" ChangeKey=\"%2\"/>").arg(escaped(itemId), escaped(changeKey));
+        return QStringLiteral("<t:ItemId Id=\"%1\"/>").arg(EWSEnvelope::escaped(itemId));
+    return QStringLiteral("<t:ItemId Id=\"%1\" ChangeKey=\"%2\"/>")
+        .arg(EWSEnvelope::escaped(itemId), EWSEnvelope::escaped(changeKey));
 }
 
 // The identity a create or update answer names; an answer that succeeded
@@ -59,9 +58,9 @@ QString EWSClient::makeReplyDraftCreateRequest(const QString &itemId, const QStr
                                                const QStringList &ccRecipients)
 {
     const QString element = replyAll ? QStringLiteral("t:ReplyAllToItem") : QStringLiteral("t:ReplyToItem");
-    QString reference = QStringLiteral("<t:ReferenceItemId Id=\"%1\"").arg(escaped(itemId));
+    QString reference = QStringLiteral("<t:ReferenceItemId Id=\"%1\"").arg(EWSEnvelope::escaped(itemId));
     if (!changeKey.isEmpty())
-        reference += QStringLiteral(" ChangeKey=\"%1\"").arg(escaped(changeKey));
+        reference += QStringLiteral(" ChangeKey=\"%1\"").arg(EWSEnvelope::escaped(changeKey));
     reference += QStringLiteral("/>");
 
     QString body = QStringLiteral("<m:CreateItem MessageDisposition=\"SaveOnly\">\n"
@@ -78,7 +77,7 @@ QString EWSClient::makeReplyDraftCreateRequest(const QString &itemId, const QStr
                            "    </%2>\n"
                            "  </m:Items>\n"
                            "</m:CreateItem>")
-                .arg(escaped(newBodyText), element);
+                .arg(EWSEnvelope::escaped(newBodyText), element);
     return body;
 }
 
@@ -93,7 +92,7 @@ QString EWSClient::makeNewMessageDraftCreateRequest(const QString &subject, cons
                                      "    <t:Message>\n"
                                      "      <t:Subject>%1</t:Subject>\n"
                                      "      <t:Body BodyType=\"Text\">%2</t:Body>\n")
-                          .arg(escaped(subject), escaped(body));
+                          .arg(EWSEnvelope::escaped(subject), EWSEnvelope::escaped(body));
     const std::pair<QString, const QStringList *> lists[] = {
         {QStringLiteral("t:ToRecipients"), &toRecipients},
         {QStringLiteral("t:CcRecipients"), &ccRecipients},
@@ -124,7 +123,7 @@ QString EWSClient::makeReplyDraftMarkerUpdateRequest(const QString &itemId, cons
                           "    </t:ItemChange>\n"
                           "  </m:ItemChanges>\n"
                           "</m:UpdateItem>")
-        .arg(escaped(itemId), escaped(changeKey), field, escaped(operationId));
+        .arg(EWSEnvelope::escaped(itemId), EWSEnvelope::escaped(changeKey), field, EWSEnvelope::escaped(operationId));
 }
 
 QString EWSClient::makeOutgoingDraftUpdateRequest(const OutgoingServerDraft &draft, const OutgoingDraftUpdate &update)
@@ -132,11 +131,11 @@ QString EWSClient::makeOutgoingDraftUpdateRequest(const OutgoingServerDraft &dra
     QStringList changes;
     changes.append(QStringLiteral("<t:SetItemField><t:FieldURI FieldURI=\"item:Subject\"/>"
                                   "<t:Message><t:Subject>%1</t:Subject></t:Message></t:SetItemField>")
-                       .arg(escaped(update.subject)));
+                       .arg(EWSEnvelope::escaped(update.subject)));
     if (update.body) {
         changes.append(QStringLiteral("<t:SetItemField><t:FieldURI FieldURI=\"item:Body\"/>"
                                       "<t:Message><t:Body BodyType=\"Text\">%1</t:Body></t:Message></t:SetItemField>")
-                           .arg(escaped(*update.body)));
+                           .arg(EWSEnvelope::escaped(*update.body)));
     }
     const std::pair<QString, const QStringList *> lists[] = {
         {QStringLiteral("ToRecipients"), &update.recipients.to},
@@ -168,7 +167,8 @@ QString EWSClient::makeOutgoingDraftUpdateRequest(const OutgoingServerDraft &dra
                           "    </t:ItemChange>\n"
                           "  </m:ItemChanges>\n"
                           "</m:UpdateItem>")
-        .arg(escaped(draft.id), escaped(draft.changeKey), changes.join(QStringLiteral("\n        ")));
+        .arg(EWSEnvelope::escaped(draft.id), EWSEnvelope::escaped(draft.changeKey),
+             changes.join(QStringLiteral("\n        ")));
 }
 
 QString EWSClient::makeSendDraftRequest(const QString &itemId, const QString &changeKey)
@@ -203,7 +203,7 @@ QString EWSClient::makeFindSentItemRequest(const QString &operationId)
                           "  </m:Restriction>\n"
                           "  <m:ParentFolderIds><t:DistinguishedFolderId Id=\"sentitems\"/></m:ParentFolderIds>\n"
                           "</m:FindItem>")
-        .arg(field, escaped(operationId));
+        .arg(field, EWSEnvelope::escaped(operationId));
 }
 
 MailItemIdentity EWSClient::createReplyDraft(const QString &itemId, const QString &changeKey,
@@ -292,7 +292,7 @@ OutgoingServerDraft EWSClient::fetchOutgoingDraft(const QString &itemId)
                                         "  </m:ItemShape>\n"
                                         "  <m:ItemIds><t:ItemId Id=\"%1\"/></m:ItemIds>\n"
                                         "</m:GetItem>")
-                             .arg(escaped(itemId));
+                             .arg(EWSEnvelope::escaped(itemId));
     return OutgoingDraftParser::parse(send(QStringLiteral("GetItem"), body), &MessageDetailParser::parse);
 }
 
