@@ -206,6 +206,9 @@ HttpResponse EWSClient::answerFollowingRedirects(HttpRequest request,
         } catch (const HttpTransportError &error) {
             if (error.kind() == HttpTransportError::Kind::cancelled)
                 throw CancellationError();
+            // A proxy is never given the mailbox password.
+            if (error.kind() == HttpTransportError::Kind::proxyAuthentication)
+                throw EWSError::authenticationFailed();
             if (error.kind() == HttpTransportError::Kind::untrustedCertificate
                 && m_config.acceptSelfSignedCertificates)
                 throw ServerCertificateError(server, error.certificateFingerprint(), confirmed.has_value());

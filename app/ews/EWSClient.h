@@ -126,7 +126,7 @@ public:
     // for the next call. A read, so repeated once like any read. When the
     // server refuses a given state as invalid, the folder is listed afresh
     // from no state in the same call and that page is marked
-    // isReplacementSnapshot; a refusal of the fresh listing is thrown.
+    // startsReplacementSnapshot; a refusal of the fresh listing is thrown.
     // Changes without an item identifier are left out and counted in
     // droppedChangeCount. Throws as send() and SyncFolderItemsParser::parse().
     SyncFolderResult syncItems(const MailFolderRef &folder, const std::optional<QString> &syncState,
