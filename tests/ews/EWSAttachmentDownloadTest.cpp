@@ -1,16 +1,9 @@
 #include "accounts/MailAttachmentDownloadPolicy.h"
-#include "domain/EWSError.h"
 #include "ews/AttachmentContentParser.h"
-#include "ews/EWSClient.h"
-#include "ews/ServerCertificatePins.h"
 #include "platform/Cancellation.h"
 #include "platform/HttpTransport.h"
 
-#include "EWSTestSupport.h"
-#include "FakeClock.h"
-#include "LoopbackHttpServer.h"
-#include "QtPrinters.h"
-#include "TempDir.h"
+#include "EWSLoopbackTest.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -224,54 +217,30 @@ QStringList attachmentFilesLeft()
         .entryList({QStringLiteral(".quorvex-attachment-*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-ScriptedReply attachmentXmlReply(int status, const QByteArray &body)
-{
-    return ScriptedReply::text(status, body, "text/xml; charset=utf-8");
-}
-
 // The connection breaks in the middle of the answer: a transient failure.
 ScriptedReply attachmentBrokenAnswer()
 {
-    ScriptedReply reply = attachmentXmlReply(200, ewsFixture("GetAttachmentFile.xml"));
+    ScriptedReply reply = xmlReply(200, ewsFixture("GetAttachmentFile.xml"));
     reply.cutAfterBodyBytes = 300;
     return reply;
 }
 
-// A TLS Exchange stand-in whose certificate the account confirmed, clients
-// of it on a fake clock, and a temporary folder of this process.
-class EWSAttachmentDownloadTest : public TempDirTest
+// Clients of the stand-in speak Exchange 2010 SP2; attachment files go to
+// a temporary folder of this process.
+class EWSAttachmentDownloadTest : public EWSLoopbackTest
 {
 protected:
-    static const TestCertificate &certificate()
+    EWSAttachmentDownloadTest()
+        : EWSLoopbackTest(QStringLiteral("Exchange2010_SP2"))
     {
-        static const TestCertificate shared = TestCertificate::generate();
-        return shared;
     }
 
     void SetUp() override
     {
-        TempDirTest::SetUp();
+        EWSLoopbackTest::SetUp();
         attachmentTestTemporaryFolder();
         ASSERT_EQ(attachmentFilesLeft(), QStringList());
     }
-
-    std::unique_ptr<EWSClient> makeClient(const QByteArray &path = "/EWS/Exchange.asmx")
-    {
-        EWSClient::Configuration config{QUrl(QString::fromLatin1(server.url(path))),
-                                        QStringLiteral("ada@example.org"),
-                                        QStringLiteral("s3cret"),
-                                        QStringLiteral("Exchange2010_SP2"),
-                                        QStringLiteral("Automatic"),
-                                        true,
-                                        QStringLiteral("account-1")};
-        auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(this->path(QStringLiteral("pins.json"))));
-        EXPECT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
-                              certificate().sha256Fingerprint()));
-        return std::make_unique<EWSClient>(std::move(config), pins, nullptr, clock);
-    }
-
-    LoopbackHttpServer server{certificate()};
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
 TEST_F(EWSAttachmentDownloadTest, DownloadsThroughAnOwnerOnlyFileThatIsGoneAfterwards)
@@ -289,7 +258,7 @@ TEST_F(EWSAttachmentDownloadTest, DownloadsThroughAnOwnerOnlyFileThatIsGoneAfter
             seenModes.append(info.st_mode & 07777);
         }
         // A validator lets the HTTP layer stage a file of its own beside it.
-        return attachmentXmlReply(200, ewsFixture("GetAttachmentFile.xml")).withHeader("ETag", "\"v1\"");
+        return xmlReply(200, ewsFixture("GetAttachmentFile.xml")).withHeader("ETag", "\"v1\"");
     });
     auto client = makeClient();
 
@@ -326,7 +295,7 @@ TEST_F(EWSAttachmentDownloadTest, AFailedDownloadLeavesNoFileAndIsNotRepeated)
     // 181,054,121 announced bytes: one more than an answer may hold. Only the
     // length is sent; the transport refuses it before any byte.
     const QByteArray announced(181054121, ' ');
-    ScriptedReply oversized = attachmentXmlReply(200, QByteArray());
+    ScriptedReply oversized = xmlReply(200, QByteArray());
     oversized.segments = {ScriptedReply::Segment{milliseconds(0), announced}};
     oversized.cutAfterBodyBytes = 0;
     ScriptedReply moved = ScriptedReply::text(307, "moved");
@@ -360,18 +329,18 @@ TEST_F(EWSAttachmentDownloadTest, AFailedDownloadLeavesNoFileAndIsNotRepeated)
     };
     const QString failed = QStringLiteral("Exchange attachment download failed.");
     const std::vector<Row> rows{
-        {"SOAP fault", attachmentXmlReply(500, ewsFixture("SchemaValidationFault.xml")),
+        {"SOAP fault", xmlReply(500, ewsFixture("SchemaValidationFault.xml")),
          ewsError(EWSError::Kind::httpError, failed, 500)},
         {"not found", ScriptedReply::text(404, "no such page"), ewsError(EWSError::Kind::httpError, failed, 404)},
         {"redirect to another host", moved, ewsError(EWSError::Kind::httpError, failed, 307)},
-        {"error response", attachmentXmlReply(200, ewsFixture("GetAttachmentNotFound.xml")),
+        {"error response", xmlReply(200, ewsFixture("GetAttachmentNotFound.xml")),
          ewsError(EWSError::Kind::responseError, QStringLiteral("ErrorItemNotFound"))},
-        {"invalid base64", attachmentXmlReply(200, invalid),
+        {"invalid base64", xmlReply(200, invalid),
          ewsError(EWSError::Kind::parseFailure,
                   QStringLiteral("GetAttachment response contained invalid base64 content."))},
-        {"truncated XML", attachmentXmlReply(200, ewsFixture("GetAttachmentFile.xml").left(600)),
+        {"truncated XML", xmlReply(200, ewsFixture("GetAttachmentFile.xml").left(600)),
          ewsError(EWSError::Kind::parseFailure, QString())},
-        {"document type", attachmentXmlReply(200, ewsFixture("GetAttachmentWithDoctype.xml")),
+        {"document type", xmlReply(200, ewsFixture("GetAttachmentWithDoctype.xml")),
          ewsError(EWSError::Kind::parseFailure,
                   QStringLiteral("The response contains a document type declaration."))},
         {"announced length above the limit", oversized,
@@ -400,7 +369,7 @@ TEST_F(EWSAttachmentDownloadTest, ATransientFailureIsRepeatedOnceWithAFreshFile)
 {
     server.setScript(ReplyScript()
                          .onSoapAction("GetAttachment", attachmentBrokenAnswer(), 1)
-                         .onSoapAction("GetAttachment", attachmentXmlReply(200, ewsFixture("GetAttachmentFile.xml")), 2)
+                         .onSoapAction("GetAttachment", xmlReply(200, ewsFixture("GetAttachmentFile.xml")), 2)
                          .onSoapAction("GetAttachment", attachmentBrokenAnswer()));
     auto client = makeClient();
     EXPECT_EQ(onEWSWorker([&] { return client->fetchAttachmentData(QStringLiteral("att-1")); }),
@@ -425,14 +394,14 @@ TEST_F(EWSAttachmentDownloadTest, AnAnswerOfExactlyTheLimitIsTakenAndASameOrigin
     // Exactly 181,054,120 announced bytes pass the head; the connection then
     // closes, so the answer fails as a cut download, not as too large.
     const QByteArray announced(181054120, ' ');
-    ScriptedReply largest = attachmentXmlReply(200, QByteArray());
+    ScriptedReply largest = xmlReply(200, QByteArray());
     largest.segments = {ScriptedReply::Segment{milliseconds(0), announced}};
     largest.cutAfterBodyBytes = 0;
     ScriptedReply moved = ScriptedReply::text(302, "moved");
     moved.withHeader("Location", "/EWS/Moved.asmx");
     server.setScript(ReplyScript()
                          .onPath("/EWS/Exchange.asmx", moved)
-                         .onPath("/EWS/Moved.asmx", attachmentXmlReply(200, ewsFixture("GetAttachmentFile.xml")), 1)
+                         .onPath("/EWS/Moved.asmx", xmlReply(200, ewsFixture("GetAttachmentFile.xml")), 1)
                          .onPath("/EWS/Moved.asmx", largest));
     auto client = makeClient();
 
@@ -447,7 +416,7 @@ TEST_F(EWSAttachmentDownloadTest, AnAnswerOfExactlyTheLimitIsTakenAndASameOrigin
 
 TEST_F(EWSAttachmentDownloadTest, NothingIsAskedWhenTheDownloadCannotStart)
 {
-    server.answerAlways(attachmentXmlReply(200, ewsFixture("GetAttachmentFile.xml")));
+    server.answerAlways(xmlReply(200, ewsFixture("GetAttachmentFile.xml")));
     auto client = makeClient();
     MailTransport &transport = *client;
 

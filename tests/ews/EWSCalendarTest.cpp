@@ -15,13 +15,7 @@ QDateTime calendarUtc(int year, int month, int day, int hour, int minute = 0, in
 
 EWSError calendarParseError(const QByteArray &answer)
 {
-    try {
-        CalendarEventListParser().parse(answer);
-    } catch (const EWSError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected an EWSError";
-    return EWSError::notConfigured();
+    return thrownEWSError([&] { CalendarEventListParser().parse(answer); });
 }
 
 // The calendar view answer of one item inside a RootFolder start tag `rootFolder`.
@@ -143,8 +137,8 @@ TEST(EWSCalendarParsing, DatesAreWrittenInWholeSecondsInUtcOrWithTheZonesOffset)
 TEST_F(EWSCalendarTest, AWindowIsOneCalendarViewSortedByStartWithUndatedEventsFirst)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("FindItem", calendarBrokenAnswer(), 1)
-                         .onSoapAction("FindItem", calendarXml(ewsFixture("FindItemCalendarWeek.xml"))));
+                         .onSoapAction("FindItem", brokenAnswer(), 1)
+                         .onSoapAction("FindItem", xmlReply(ewsFixture("FindItemCalendarWeek.xml"))));
     auto client = makeClient();
     // Given in another zone, sent in UTC.
     const QDateTime from = calendarUtc(2026, 3, 1, 22).toTimeZone(QTimeZone(7200));
@@ -173,7 +167,7 @@ TEST_F(EWSCalendarTest, AWindowIsOneCalendarViewSortedByStartWithUndatedEventsFi
 
 TEST_F(EWSCalendarTest, EmptyWindowsSendNothingAndTheEntryLimitIsAtLeastOne)
 {
-    server.setScript(ReplyScript().onSoapAction("FindItem", calendarXml(ewsFixture("FindItemCalendarWeek.xml"))));
+    server.setScript(ReplyScript().onSoapAction("FindItem", xmlReply(ewsFixture("FindItemCalendarWeek.xml"))));
     auto client = makeClient();
     const QDateTime at = calendarUtc(2026, 3, 2, 9);
     EXPECT_TRUE(onEWSWorker([&] { return client->fetchCalendarEvents(at, at, 300); }).isEmpty());
@@ -192,9 +186,9 @@ TEST_F(EWSCalendarTest, EmptyWindowsSendNothingAndTheEntryLimitIsAtLeastOne)
 TEST_F(EWSCalendarTest, ACutWindowIsReadAgainInHalvesEarlierFirstAndEachEventKeptOnce)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("FindItem", calendarXml(ewsFixture("FindItemCalendarCut.xml")), 1)
-                         .onSoapAction("FindItem", calendarXml(ewsFixture("FindItemCalendarFirstHalf.xml")), 2)
-                         .onSoapAction("FindItem", calendarXml(ewsFixture("FindItemCalendarSecondHalf.xml")), 3));
+                         .onSoapAction("FindItem", xmlReply(ewsFixture("FindItemCalendarCut.xml")), 1)
+                         .onSoapAction("FindItem", xmlReply(ewsFixture("FindItemCalendarFirstHalf.xml")), 2)
+                         .onSoapAction("FindItem", xmlReply(ewsFixture("FindItemCalendarSecondHalf.xml")), 3));
     auto client = makeClient();
     const QList<EWSCalendarEvent> events = onEWSWorker(
         [&] { return client->fetchCalendarEvents(calendarUtc(2026, 3, 2, 0), calendarUtc(2026, 3, 4, 0), 2); });
@@ -236,12 +230,12 @@ TEST_F(EWSCalendarTest, AWindowStillCutWhenItCannotBeHalvedFailsWhole)
         // Each half is still longer than a second after 40 halvings.
         {"forty halvings", start, start.addSecs(qint64(1) << 42), 41},
     };
-    server.setScript(ReplyScript().onSoapAction("FindItem", calendarXml(ewsFixture("FindItemCalendarCut.xml"))));
+    server.setScript(ReplyScript().onSoapAction("FindItem", xmlReply(ewsFixture("FindItemCalendarCut.xml"))));
     auto client = makeClient();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const qsizetype before = server.requests().size();
-        const EWSError error = calendarFailure([&] { client->fetchCalendarEvents(row.from, row.to, 300); });
+        const EWSError error = ewsFailure([&] { client->fetchCalendarEvents(row.from, row.to, 300); });
         EXPECT_EQ(error.errorDescription(),
                   QStringLiteral("Could not parse server response: CalendarView remained truncated for a one-second "
                                  "date window."));
@@ -251,7 +245,7 @@ TEST_F(EWSCalendarTest, AWindowStillCutWhenItCannotBeHalvedFailsWhole)
 
 TEST_F(EWSCalendarTest, CreatingSendsTimedEventsInUtcAndAllDayEventsWithTheLocalOffset)
 {
-    server.setScript(ReplyScript().onSoapAction("CreateItem", calendarXml(ewsFixture("CreateItemEventCreated.xml"))));
+    server.setScript(ReplyScript().onSoapAction("CreateItem", xmlReply(ewsFixture("CreateItemEventCreated.xml"))));
     auto client = makeClient();
     const MailItemIdentity created = onEWSWorker([&] {
         return client->createCalendarEvent(QStringLiteral("Q&A <draft> \"v2\" it's"),
@@ -288,23 +282,24 @@ TEST_F(EWSCalendarTest, CreatingSendsTimedEventsInUtcAndAllDayEventsWithTheLocal
 TEST_F(EWSCalendarTest, ACreateIsSentOnceAndNeedsTheNewItem)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("CreateItem", calendarXml(ewsFixture("CreateItemEventNoItem.xml")), 1)
-                         .onSoapAction("CreateItem", calendarBrokenAnswer(), 2));
+                         .onSoapAction("CreateItem", xmlReply(ewsFixture("CreateItemEventNoItem.xml")), 1)
+                         .onSoapAction("CreateItem", brokenAnswer(), 2));
     auto client = makeClient();
     const auto create = [&] {
         client->createCalendarEvent(QStringLiteral("Review"), calendarUtc(2026, 3, 5, 14), calendarUtc(2026, 3, 5, 15),
                                     false, QString(), std::nullopt);
     };
-    EXPECT_EQ(calendarFailure(create).text(), QStringLiteral("The response contained no item id."));
+    EXPECT_EQ(ewsFailure(create).text(), QStringLiteral("The response contained no item id."));
     EXPECT_THROW(onEWSWorker(create), HttpTransportError);
-    EXPECT_EQ(sentActions(), (QList<QByteArray>{"CreateItem", "CreateItem"})) << "a lost answer is not sent again";
+    EXPECT_EQ(sentActions(server), (QList<QByteArray>{"CreateItem", "CreateItem"}))
+        << "a lost answer is not sent again";
     EXPECT_TRUE(clock->sleeps().empty());
 }
 
 TEST_F(EWSCalendarTest, AnUpdateWritesOnlyTheGivenPartsInOrder)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("UpdateItem", calendarXml(ewsFixture("UpdateItemEventUpdated.xml")))
+                         .onSoapAction("UpdateItem", xmlReply(ewsFixture("UpdateItemEventUpdated.xml")))
                          .onSoapAction("GetItem", calendarXml("GetItemEventChangeKey.xml", "%CHANGEKEY%", "CK-now")));
     auto client = makeClient();
     const QString id = QStringLiteral("AAMk&standup");
@@ -337,7 +332,7 @@ TEST_F(EWSCalendarTest, AnUpdateWritesOnlyTheGivenPartsInOrder)
         return client->updateCalendarEvent(id, QStringLiteral("CK-3"), QString(), std::nullopt, std::nullopt,
                                            std::nullopt);
     });
-    EXPECT_EQ(sentActions(), (QList<QByteArray>{"UpdateItem", "GetItem", "UpdateItem", "UpdateItem"}));
+    EXPECT_EQ(sentActions(server), (QList<QByteArray>{"UpdateItem", "GetItem", "UpdateItem", "UpdateItem"}));
 
     const QString head = QStringLiteral(
         "<m:UpdateItem MessageDisposition=\"SaveOnly\" ConflictResolution=\"AutoResolve\" "
@@ -404,7 +399,7 @@ TEST_F(EWSCalendarTest, AStaleChangeKeyIsLookedUpAgainAndTheUpdateTriedOnceMore)
         SCOPED_TRACE(row.name);
         const qsizetype before = server.requests().size();
         const ScriptedReply second = row.secondCode.isEmpty()
-                                         ? calendarXml(ewsFixture("UpdateItemEventUpdated.xml"))
+                                         ? xmlReply(ewsFixture("UpdateItemEventUpdated.xml"))
                                          : calendarXml("UpdateItemEventFailed.xml", "%CODE%", row.secondCode);
         server.setScript(ReplyScript()
                              .onSoapAction("UpdateItem", calendarXml("UpdateItemEventFailed.xml", "%CODE%", row.firstCode), 1)
@@ -419,10 +414,10 @@ TEST_F(EWSCalendarTest, AStaleChangeKeyIsLookedUpAgainAndTheUpdateTriedOnceMore)
             EXPECT_EQ(onEWSWorker(update),
                       (MailItemIdentity{QStringLiteral("AAMkADstandup="), QStringLiteral("DwAAABYA2")}));
         } else {
-            const EWSError error = calendarFailure([&] { update(); });
+            const EWSError error = ewsFailure([&] { update(); });
             EXPECT_EQ(error.code(), QString::fromLatin1(row.secondCode.isEmpty() ? row.firstCode : row.secondCode));
         }
-        EXPECT_EQ(sentActions(before), row.actions);
+        EXPECT_EQ(sentActions(server, before), row.actions);
         const QStringList sent = sentBodies("UpdateItem", before);
         EXPECT_TRUE(sent.value(0).contains(QStringLiteral("ChangeKey=\"CK-old\"")));
         if (sent.size() > 1) {
@@ -440,11 +435,11 @@ TEST_F(EWSCalendarTest, DeletingMovesToDeletedItemsAndAMissingEventCountsAsDelet
         std::optional<QString> failure; // the response code thrown
     };
     const std::vector<Row> rows{
-        {"deleted", calendarXml(ewsFixture("DeleteItemEventDeleted.xml")), std::nullopt},
+        {"deleted", xmlReply(ewsFixture("DeleteItemEventDeleted.xml")), std::nullopt},
         {"already gone", calendarXml("DeleteItemEventFailed.xml", "%CODE%", "ErrorItemNotFound"), std::nullopt},
         {"refused", calendarXml("DeleteItemEventFailed.xml", "%CODE%", "ErrorAccessDenied"),
          QStringLiteral("ErrorAccessDenied")},
-        {"no status", calendarXml("<Envelope/>"), QString()},
+        {"no status", xmlReply("<Envelope/>"), QString()},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -455,7 +450,7 @@ TEST_F(EWSCalendarTest, DeletingMovesToDeletedItemsAndAMissingEventCountsAsDelet
         if (!row.failure) {
             EXPECT_NO_THROW(onEWSWorker(remove));
         } else {
-            const EWSError error = calendarFailure(remove);
+            const EWSError error = ewsFailure(remove);
             EXPECT_EQ(error.code(), *row.failure);
             EXPECT_EQ(error.kind(),
                       row.failure->isEmpty() ? EWSError::Kind::parseFailure : EWSError::Kind::responseError);
@@ -466,7 +461,7 @@ TEST_F(EWSCalendarTest, DeletingMovesToDeletedItemsAndAMissingEventCountsAsDelet
                                              "<t:ItemId Id=\"AAMk&quot;holiday&quot;\"/></m:ItemIds></m:DeleteItem>")});
     }
 
-    server.setScript(ReplyScript().onSoapAction("DeleteItem", calendarBrokenAnswer()));
+    server.setScript(ReplyScript().onSoapAction("DeleteItem", brokenAnswer()));
     auto client = makeClient();
     const qsizetype before = server.requests().size();
     EXPECT_THROW(onEWSWorker([&] { client->deleteCalendarEvent(QStringLiteral("e1")); }), HttpTransportError);
@@ -476,9 +471,9 @@ TEST_F(EWSCalendarTest, DeletingMovesToDeletedItemsAndAMissingEventCountsAsDelet
 TEST_F(EWSCalendarTest, EveryCalendarAndMeetingWriteIsChargedToTheWriteBudget)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("CreateItem", calendarXml(ewsFixture("CreateItemEventCreated.xml")))
-                         .onSoapAction("UpdateItem", calendarXml(ewsFixture("UpdateItemEventUpdated.xml")))
-                         .onSoapAction("DeleteItem", calendarXml(ewsFixture("DeleteItemEventDeleted.xml")))
+                         .onSoapAction("CreateItem", xmlReply(ewsFixture("CreateItemEventCreated.xml")))
+                         .onSoapAction("UpdateItem", xmlReply(ewsFixture("UpdateItemEventUpdated.xml")))
+                         .onSoapAction("DeleteItem", xmlReply(ewsFixture("DeleteItemEventDeleted.xml")))
                          .onSoapAction("GetItem", calendarXml("GetItemEventChangeKey.xml", "%CHANGEKEY%", "CK-1")));
     auto client = makeClient();
     const QDateTime at = calendarUtc(2026, 3, 5, 14);
@@ -498,10 +493,10 @@ TEST_F(EWSCalendarTest, EveryCalendarAndMeetingWriteIsChargedToTheWriteBudget)
     });
     const qsizetype before = server.requests().size();
     for (const std::function<void()> &write : writes) {
-        const EWSError refused = calendarFailure(write);
+        const EWSError refused = ewsFailure(write);
         EXPECT_EQ(refused.kind(), EWSError::Kind::mutationLimitExceeded);
     }
-    for (const QByteArray &action : sentActions(before))
+    for (const QByteArray &action : sentActions(server, before))
         EXPECT_EQ(action, QByteArray("GetItem")) << "only the reads before a refused write went out";
 }
 

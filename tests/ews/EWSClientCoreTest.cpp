@@ -1,20 +1,11 @@
 #include "accounts/MailTransportFactory.h"
-#include "domain/EWSError.h"
-#include "ews/EWSClient.h"
 #include "ews/EWSOrigin.h"
-#include "ews/ServerCertificatePins.h"
 #include "platform/Cancellation.h"
 #include "platform/HttpTransport.h"
 
-#include "EWSTestSupport.h"
-#include "FakeClock.h"
-#include "LoopbackHttpServer.h"
-#include "QtPrinters.h"
-#include "TempDir.h"
+#include "EWSLoopbackTest.h"
 
 #include <QNetworkProxy>
-
-#include <functional>
 
 namespace {
 
@@ -29,70 +20,19 @@ const QByteArray kCoreCreateItemAnswer = R"(<?xml version="1.0" encoding="utf-8"
 
 const QString kCoreCreateItemBody = QStringLiteral("<m:CreateItem MessageDisposition=\"SaveOnly\"/>");
 
-ScriptedReply xmlReply(int status, const QByteArray &body)
-{
-    return ScriptedReply::text(status, body, "text/xml; charset=utf-8");
-}
-
-// The connection breaks in the middle of the answer: a transient failure
-// that the network stack never resends by itself.
-ScriptedReply brokenAnswer()
-{
-    ScriptedReply reply = ScriptedReply::text(200, QByteArray(200, ' '), "text/xml");
-    reply.cutAfterBodyBytes = 10;
-    return reply;
-}
-
 ScriptedReply busyFault(int backOffMilliseconds)
 {
     return xmlReply(500, ewsFixture("ServerBusyFault.xml").replace("%BACKOFF%", QByteArray::number(backOffMilliseconds)));
 }
 
-// A TLS Exchange stand-in on 127.0.0.1 whose certificate the account
-// confirmed, and clients of it on a fake clock.
-class EWSClientCoreTest : public TempDirTest
+// Clients of the stand-in speak Exchange 2010 SP2.
+class EWSClientCoreTest : public EWSLoopbackTest
 {
 protected:
-    static const TestCertificate &certificate()
+    EWSClientCoreTest()
+        : EWSLoopbackTest(QStringLiteral("Exchange2010_SP2"))
     {
-        static const TestCertificate shared = TestCertificate::generate();
-        return shared;
     }
-
-    EWSClient::Configuration configuration(const QByteArray &path = "/EWS/Exchange.asmx") const
-    {
-        return {QUrl(QString::fromLatin1(server.url(path))),
-                QStringLiteral("ada@example.org"),
-                QStringLiteral("s3cret"),
-                QStringLiteral("Exchange2010_SP2"),
-                QStringLiteral("Automatic"),
-                true,
-                QStringLiteral("account-1")};
-    }
-
-    std::unique_ptr<EWSClient> makeClient(EWSClient::Configuration config)
-    {
-        auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
-        EXPECT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
-                              certificate().sha256Fingerprint()));
-        return std::make_unique<EWSClient>(std::move(config), pins, nullptr, clock);
-    }
-    std::unique_ptr<EWSClient> makeClient() { return makeClient(configuration()); }
-
-    // The EWSError that `work`, run on a worker, throws.
-    static EWSError failure(const std::function<void()> &work)
-    {
-        try {
-            onEWSWorker(work);
-        } catch (const EWSError &error) {
-            return error;
-        }
-        ADD_FAILURE() << "expected an EWSError";
-        return EWSError::notConfigured();
-    }
-
-    LoopbackHttpServer server{certificate()};
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
 TEST_F(EWSClientCoreTest, ARequestNamesItsActionInTheHeaderAndTheEnvelopeAndSendsNoPasswordAhead)
@@ -122,7 +62,7 @@ TEST_F(EWSClientCoreTest, AnUnencryptedEndpointFailsBeforeAnyTraffic)
     EWSClient::Configuration config = configuration();
     config.endpoint.setScheme(QStringLiteral("http"));
     auto client = makeClient(config);
-    const EWSError error = failure([&] { client->sendOnce(QStringLiteral("CreateItem"), kCoreCreateItemBody); });
+    const EWSError error = ewsFailure([&] { client->sendOnce(QStringLiteral("CreateItem"), kCoreCreateItemBody); });
     EXPECT_EQ(error.kind(), EWSError::Kind::invalidURL);
     EXPECT_EQ(error.text(), config.endpoint.toString());
     EXPECT_TRUE(server.requests().isEmpty());
@@ -138,14 +78,14 @@ TEST_F(EWSClientCoreTest, ThirtyWritesInAnyMinuteAndNoMore)
         for (int write = 0; write < EWSMutationBudget::limit; ++write)
             client->send(QStringLiteral("CreateItem"), kCoreCreateItemBody);
     });
-    const EWSError refused = failure([&] { client->send(QStringLiteral("CreateItem"), kCoreCreateItemBody); });
+    const EWSError refused = ewsFailure([&] { client->send(QStringLiteral("CreateItem"), kCoreCreateItemBody); });
     EXPECT_EQ(refused.kind(), EWSError::Kind::mutationLimitExceeded);
     EXPECT_EQ(refused.text(), QStringLiteral("CreateItem"));
     EXPECT_EQ(server.requests().size(), 30) << "the refused write was not sent";
     EXPECT_NO_THROW(onEWSWorker([&] { return client->fetchInboxInfo(); })) << "reads are never limited";
 
     clock->advance(std::chrono::seconds(60));
-    EXPECT_EQ(failure([&] { client->send(QStringLiteral("UpdateFolder"), QString()); }).kind(),
+    EXPECT_EQ(ewsFailure([&] { client->send(QStringLiteral("UpdateFolder"), QString()); }).kind(),
               EWSError::Kind::mutationLimitExceeded)
         << "a write exactly a minute old still counts";
     clock->advance(milliseconds(1));
@@ -170,9 +110,7 @@ TEST_F(EWSClientCoreTest, AReadIsRepeatedOnceAfterATransientFailureAndAWriteNeve
                  HttpTransportError);
     EXPECT_EQ(clock->sleeps().size(), 2u);
 
-    QHash<QByteArray, int> calls;
-    for (const RecordedRequest &request : server.requests())
-        ++calls[request.soapAction()];
+    const QHash<QByteArray, int> calls = callsByAction(server);
     EXPECT_EQ(calls.value("GetFolder"), 2);
     EXPECT_EQ(calls.value("FindItem"), 2) << "never a third attempt";
     EXPECT_EQ(calls.value("CreateItem"), 1) << "a write whose answer was lost is not sent again";
@@ -212,15 +150,13 @@ TEST_F(EWSClientCoreTest, ABusyServersShortBackOffIsWaitedOutOnceByReadsOnly)
                            .onSoapAction("GetFolder", xmlReply(200, ewsFixture("GetFolderInbox.xml")))
                            .onSoapAction("CreateItem", xmlReply(200, kCoreCreateItemAnswer)));
         clock = std::make_shared<FakeClock>();
-        EWSClient::Configuration config = configuration();
-        config.endpoint = QUrl(QString::fromLatin1(busy.url("/EWS/Exchange.asmx")));
-        auto client = makeClient(config);
+        auto client = makeClient(configuration(busy));
         const auto call = [&] { return client->send(QString::fromLatin1(row.action), QStringLiteral("<m:Op/>")); };
         if (row.succeeds) {
             EXPECT_NO_THROW(onEWSWorker(call));
             EXPECT_EQ(busy.requests().size(), 2);
         } else {
-            const EWSError error = failure(call);
+            const EWSError error = ewsFailure(call);
             EXPECT_EQ(error.kind(), row.kind);
             EXPECT_TRUE(error.backOff().has_value()) << "the sync driver schedules it";
             EXPECT_EQ(busy.requests().size(), 1);
@@ -267,7 +203,7 @@ TEST_F(EWSClientCoreTest, ErrorAnswersBecomeTypedErrors)
         SCOPED_TRACE(row.name);
         server.answerAlways(row.reply);
         auto client = makeClient();
-        const EWSError error = failure([&] { client->fetchInboxInfo(); });
+        const EWSError error = ewsFailure([&] { client->fetchInboxInfo(); });
         EXPECT_EQ(error.kind(), row.kind);
         EXPECT_EQ(error.statusCode(), row.status);
         if (row.kind == EWSError::Kind::httpError) {
@@ -305,7 +241,7 @@ TEST_F(EWSClientCoreTest, OnlySameOriginRedirectsAreFollowed)
         const int before = server.requests().size();
         auto client = makeClient();
         if (row.refusedStatus) {
-            const EWSError error = failure([&] { client->fetchInboxInfo(); });
+            const EWSError error = ewsFailure([&] { client->fetchInboxInfo(); });
             EXPECT_EQ(error.kind(), EWSError::Kind::httpError);
             EXPECT_EQ(error.statusCode(), *row.refusedStatus);
             EXPECT_EQ(server.requests().size(), before + 1);
@@ -340,9 +276,9 @@ TEST_F(EWSClientCoreTest, TheLatestChangeKeyIsReadWithAnIdOnlyGetItem)
     EXPECT_TRUE(sent.body.contains("<t:BaseShape>IdOnly</t:BaseShape>"));
     EXPECT_TRUE(sent.body.contains("<t:ItemId Id=\"a&amp;b\"/>")) << "escaped, without a change key";
     EXPECT_EQ(onEWSWorker([&] { return client->latestChangeKey(QStringLiteral("a&b")); }), QString());
-    const EWSError missing = failure([&] { client->latestChangeKey(QStringLiteral("gone")); });
+    const EWSError missing = ewsFailure([&] { client->latestChangeKey(QStringLiteral("gone")); });
     EXPECT_EQ(missing.code(), QStringLiteral("ErrorItemNotFound"));
-    EXPECT_EQ(failure([&] { client->latestChangeKey(QStringLiteral("none")); }).text(),
+    EXPECT_EQ(ewsFailure([&] { client->latestChangeKey(QStringLiteral("none")); }).text(),
               QStringLiteral("The response contained no item id."));
     EXPECT_EQ(server.requests().size(), 4) << "answers are not repeated";
 
@@ -364,7 +300,7 @@ TEST_F(EWSClientCoreTest, AProxyThatAsksForASignInFailsTheRequestWithoutThePassw
     config.endpoint = QUrl(QStringLiteral("https://mail.corp.test/EWS/Exchange.asmx"));
     auto client = makeClient(config);
 
-    const EWSError error = failure([&] { client->fetchInboxInfo(); });
+    const EWSError error = ewsFailure([&] { client->fetchInboxInfo(); });
     QNetworkProxy::setApplicationProxy(previous);
 
     EXPECT_EQ(error.kind(), EWSError::Kind::authenticationFailed);
@@ -380,10 +316,9 @@ TEST_F(EWSClientCoreTest, TheApplicationsClientsWaitOnTheApplicationsClock)
     server.setScript(ReplyScript()
                          .onSoapAction("GetFolder", brokenAnswer(), 1)
                          .onSoapAction("GetFolder", xmlReply(200, ewsFixture("GetFolderInbox.xml")), 2));
-    auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
+    const std::shared_ptr<ServerCertificatePins> pins = certificatePins();
     const EWSClient::Configuration config = configuration();
-    ASSERT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
-                          certificate().sha256Fingerprint()));
+    ASSERT_TRUE(confirmCertificate(*pins, config));
     const std::shared_ptr<MailTransport> client = MailTransportFactory::network(pins, clock)->makeEWSClient(config);
 
     EXPECT_EQ(onEWSWorker([&] { return client->fetchInboxInfo(); }).unreadCount, 17);

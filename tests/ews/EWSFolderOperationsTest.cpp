@@ -1,33 +1,11 @@
-#include "domain/EWSError.h"
-#include "ews/EWSClient.h"
 #include "ews/EWSEnvelope.h"
 #include "ews/EWSGetFolder.h"
 #include "ews/FolderListParser.h"
-#include "ews/ServerCertificatePins.h"
 #include "platform/HttpTransport.h"
 
-#include "EWSTestSupport.h"
-#include "FakeClock.h"
-#include "LoopbackHttpServer.h"
-#include "QtPrinters.h"
-#include "TempDir.h"
-
-#include <functional>
+#include "EWSLoopbackTest.h"
 
 namespace {
-
-ScriptedReply foldersReply(const QByteArray &body)
-{
-    return ScriptedReply::text(200, body, "text/xml; charset=utf-8");
-}
-
-// The connection breaks in the middle of the answer.
-ScriptedReply foldersBrokenAnswer()
-{
-    ScriptedReply reply = ScriptedReply::text(200, QByteArray(200, ' '), "text/xml");
-    reply.cutAfterBodyBytes = 10;
-    return reply;
-}
 
 // `body` with `from` replaced; `from` must be there.
 QByteArray foldersEdited(QByteArray body, const QByteArray &from, const QByteArray &to)
@@ -93,58 +71,8 @@ const QByteArray kFoldersNotFoundMessage = R"(<m:GetFolderResponseMessage Respon
 </m:GetFolderResponseMessage>
 )";
 
-EWSError foldersFailure(const std::function<void()> &work)
+class EWSFolderOperationsTest : public EWSLoopbackTest
 {
-    try {
-        onEWSWorker(work);
-    } catch (const EWSError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected an EWSError";
-    return EWSError::notConfigured();
-}
-
-QList<QByteArray> foldersRequestBodies(const LoopbackHttpServer &server, const QByteArray &action)
-{
-    QList<QByteArray> bodies;
-    for (const RecordedRequest &request : server.requests()) {
-        if (request.soapAction() == action)
-            bodies.append(request.body);
-    }
-    return bodies;
-}
-
-class EWSFolderOperationsTest : public TempDirTest
-{
-protected:
-    static const TestCertificate &certificate()
-    {
-        static const TestCertificate shared = TestCertificate::generate();
-        return shared;
-    }
-
-    std::unique_ptr<EWSClient> makeClient(const QString &exchangeVersion = QStringLiteral("Exchange2013_SP1"))
-    {
-        return makeClient(server, exchangeVersion);
-    }
-
-    std::unique_ptr<EWSClient> makeClient(const LoopbackHttpServer &exchange, const QString &exchangeVersion)
-    {
-        EWSClient::Configuration config{QUrl(QString::fromLatin1(exchange.url("/EWS/Exchange.asmx"))),
-                                        QStringLiteral("ada@example.org"),
-                                        QStringLiteral("s3cret"),
-                                        exchangeVersion,
-                                        QStringLiteral("Automatic"),
-                                        true,
-                                        QStringLiteral("account-1")};
-        auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
-        EXPECT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
-                              certificate().sha256Fingerprint()));
-        return std::make_unique<EWSClient>(std::move(config), pins, nullptr, clock);
-    }
-
-    LoopbackHttpServer server{certificate()};
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
 TEST(EWSFolderInfoParser, EveryFieldComesFromTheAnswerAndNoneIsDefaulted)
@@ -179,14 +107,14 @@ TEST(EWSFolderInfoParser, EveryFieldComesFromTheAnswerAndNoneIsDefaulted)
         QByteArray body = inbox;
         ASSERT_TRUE(body.contains(row.from));
         body.replace(row.from, row.to);
-        const EWSError error = foldersFailure([&] { EWSGetFolder::parseResponse(body); });
+        const EWSError error = ewsFailure([&] { EWSGetFolder::parseResponse(body); });
         EXPECT_EQ(error.kind(), EWSError::Kind::parseFailure);
         EXPECT_EQ(error.text(), omitted);
     }
 
     // A calendar answers the default shape without item counts.
     const EWSError calendar
-        = foldersFailure([] { EWSGetFolder::parseResponse(ewsFixture("GetFolderCalendarWithoutCounts.xml")); });
+        = ewsFailure([] { EWSGetFolder::parseResponse(ewsFixture("GetFolderCalendarWithoutCounts.xml")); });
     EXPECT_EQ(calendar.text(), omitted);
 }
 
@@ -243,7 +171,7 @@ TEST(EWSFolderListParser, ReadsFoldersAndTheRootFoldersPagingAttributes)
     }
 
     FolderListParser refused;
-    const EWSError error = foldersFailure([&] { refused.parse(foldersAnswer("GetFolder", kFoldersNotFoundMessage)); });
+    const EWSError error = ewsFailure([&] { refused.parse(foldersAnswer("GetFolder", kFoldersNotFoundMessage)); });
     EXPECT_EQ(error.code(), QStringLiteral("ErrorFolderNotFound"));
     EXPECT_EQ(error.text(), QStringLiteral("The specified folder could not be found in the store."));
 }
@@ -253,10 +181,10 @@ TEST_F(EWSFolderOperationsTest, SyncFoldersLeaveOutTheInboxAndEverythingBelowThe
     const QList<QByteArray> excluded2013{"sent-id",   "deleted-id", "junk-id",
                                          "drafts-id", "outbox-id",  "conversations-id"};
     server.setScript(ReplyScript()
-                         .onSoapAction("FindFolder", foldersReply(ewsFixture("FindFolderPage1.xml")), 1)
-                         .onSoapAction("FindFolder", foldersReply(ewsFixture("FindFolderPage2.xml")), 2)
-                         .onSoapAction("GetFolder", foldersReply(foldersIdOnlyAnswer({"inbox-id"})), 1)
-                         .onSoapAction("GetFolder", foldersReply(foldersIdOnlyAnswer(excluded2013)), 2));
+                         .onSoapAction("FindFolder", xmlReply(ewsFixture("FindFolderPage1.xml")), 1)
+                         .onSoapAction("FindFolder", xmlReply(ewsFixture("FindFolderPage2.xml")), 2)
+                         .onSoapAction("GetFolder", xmlReply(foldersIdOnlyAnswer({"inbox-id"})), 1)
+                         .onSoapAction("GetFolder", xmlReply(foldersIdOnlyAnswer(excluded2013)), 2));
     auto client = makeClient(QStringLiteral("Exchange2013_SP1"));
     MailTransport &transport = *client;
     const MailFolderEnumeration enumeration = onEWSWorker([&] { return transport.findMailFoldersForSync(); });
@@ -275,7 +203,7 @@ TEST_F(EWSFolderOperationsTest, SyncFoldersLeaveOutTheInboxAndEverythingBelowThe
         EXPECT_TRUE(enumeration.allFolderIds.contains(QLatin1String(id))) << id;
     EXPECT_EQ(enumeration.excludedFolderIds.size(), 6);
 
-    const QList<QByteArray> findBodies = foldersRequestBodies(server, "FindFolder");
+    const QList<QByteArray> findBodies = requestBodies(server, "FindFolder");
     ASSERT_EQ(findBodies.size(), 2);
     EXPECT_TRUE(findBodies[0].contains("<m:FindFolder Traversal=\"Deep\">"));
     EXPECT_TRUE(findBodies[0].contains(
@@ -287,7 +215,7 @@ TEST_F(EWSFolderOperationsTest, SyncFoldersLeaveOutTheInboxAndEverythingBelowThe
                                        "      <t:FieldURI FieldURI=\"folder:ParentFolderId\"/>\n"));
     EXPECT_TRUE(findBodies[1].contains("MaxEntriesReturned=\"500\" Offset=\"7\"")) << "the server's paging offset";
 
-    const QList<QByteArray> getBodies = foldersRequestBodies(server, "GetFolder");
+    const QList<QByteArray> getBodies = requestBodies(server, "GetFolder");
     ASSERT_EQ(getBodies.size(), 2);
     EXPECT_TRUE(getBodies[0].contains("<t:BaseShape>IdOnly</t:BaseShape>"));
     EXPECT_TRUE(getBodies[0].contains("<m:FolderIds>\n    <t:DistinguishedFolderId Id=\"inbox\"/>\n  </m:FolderIds>"));
@@ -302,11 +230,11 @@ TEST_F(EWSFolderOperationsTest, SyncFoldersLeaveOutTheInboxAndEverythingBelowThe
 TEST_F(EWSFolderOperationsTest, BeforeExchange2013ConversationHistoryIsAFolderLikeAnyOther)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("FindFolder", foldersReply(ewsFixture("FindFolderPage1.xml")), 1)
-                         .onSoapAction("FindFolder", foldersReply(ewsFixture("FindFolderPage2.xml")), 2)
-                         .onSoapAction("GetFolder", foldersReply(foldersIdOnlyAnswer({"inbox-id"})), 1)
+                         .onSoapAction("FindFolder", xmlReply(ewsFixture("FindFolderPage1.xml")), 1)
+                         .onSoapAction("FindFolder", xmlReply(ewsFixture("FindFolderPage2.xml")), 2)
+                         .onSoapAction("GetFolder", xmlReply(foldersIdOnlyAnswer({"inbox-id"})), 1)
                          .onSoapAction("GetFolder",
-                                       foldersReply(foldersIdOnlyAnswer(
+                                       xmlReply(foldersIdOnlyAnswer(
                                            {"sent-id", "deleted-id", "junk-id", "drafts-id", "outbox-id"})),
                                        2));
     auto client = makeClient(QStringLiteral("Exchange2010_SP2"));
@@ -317,10 +245,10 @@ TEST_F(EWSFolderOperationsTest, BeforeExchange2013ConversationHistoryIsAFolderLi
     EXPECT_EQ(included, (QStringList{QStringLiteral("projects-id"), QStringLiteral("calendar-id"),
                                      QStringLiteral("conversations-id"), QStringLiteral("notes-id"),
                                      QStringLiteral("unread-id")}));
-    const QByteArray excludedRequest = foldersRequestBodies(server, "GetFolder").last();
+    const QByteArray excludedRequest = requestBodies(server, "GetFolder").last();
     EXPECT_FALSE(excludedRequest.contains("conversationhistory"));
     EXPECT_TRUE(excludedRequest.contains("<t:DistinguishedFolderId Id=\"outbox\"/>\n  </m:FolderIds>"));
-    EXPECT_TRUE(foldersRequestBodies(server, "FindFolder").first().contains("MaxEntriesReturned=\"3\""));
+    EXPECT_TRUE(requestBodies(server, "FindFolder").first().contains("MaxEntriesReturned=\"3\""));
 }
 
 TEST_F(EWSFolderOperationsTest, TheAncestorWalkReachesSixtyThreeLevelsAndEndsOnACycle)
@@ -338,11 +266,11 @@ TEST_F(EWSFolderOperationsTest, TheAncestorWalkReachesSixtyThreeLevelsAndEndsOnA
     entries.append("y:x");
     server.setScript(
         ReplyScript()
-            .onSoapAction("FindFolder", foldersReply(foldersFindFolderPage(R"(IncludesLastItemInRange="true")", entries)))
-            .onSoapAction("GetFolder", foldersReply(foldersIdOnlyAnswer({"inbox-id"})), 1)
+            .onSoapAction("FindFolder", xmlReply(foldersFindFolderPage(R"(IncludesLastItemInRange="true")", entries)))
+            .onSoapAction("GetFolder", xmlReply(foldersIdOnlyAnswer({"inbox-id"})), 1)
             .onSoapAction("GetFolder",
-                          foldersReply(foldersIdOnlyAnswer({"sent-id", "deleted-id", "junk-id", "drafts-id",
-                                                            "outbox-id", "conversations-id"})),
+                          xmlReply(foldersIdOnlyAnswer({"sent-id", "deleted-id", "junk-id", "drafts-id",
+                                                        "outbox-id", "conversations-id"})),
                           2));
     auto client = makeClient();
     const MailFolderEnumeration enumeration = onEWSWorker([&] { return client->findMailFoldersForSync(500); });
@@ -416,7 +344,7 @@ TEST_F(EWSFolderOperationsTest, FindFolderPagesUntilTheLastAndRefusesPagesThatCa
         LoopbackHttpServer pages(certificate());
         ReplyScript script;
         for (int call = 0; call < row.pages.size(); ++call)
-            script.onSoapAction("FindFolder", foldersReply(row.pages[call]), call + 1);
+            script.onSoapAction("FindFolder", xmlReply(row.pages[call]), call + 1);
         pages.setScript(script);
         auto client = makeClient(pages, QStringLiteral("Exchange2013_SP1"));
         const auto find = [&] { return client->findFolders(QStringLiteral("msgfolderroot"), row.maxCount); };
@@ -426,11 +354,11 @@ TEST_F(EWSFolderOperationsTest, FindFolderPagesUntilTheLastAndRefusesPagesThatCa
                 ids.append(folder.id);
             EXPECT_EQ(ids, *row.folders);
         } else {
-            const EWSError error = foldersFailure([&] { find(); });
+            const EWSError error = ewsFailure([&] { find(); });
             EXPECT_EQ(error.kind(), EWSError::Kind::parseFailure);
             EXPECT_EQ(error.text(), row.failure);
         }
-        const QList<QByteArray> sent = foldersRequestBodies(pages, "FindFolder");
+        const QList<QByteArray> sent = requestBodies(pages, "FindFolder");
         EXPECT_EQ(sent.size(), row.pages.size());
         for (int index = 0; index < row.expectedViews.size() && index < sent.size(); ++index)
             EXPECT_TRUE(sent[index].contains(row.expectedViews[index])) << sent[index].toStdString();
@@ -460,9 +388,9 @@ TEST_F(EWSFolderOperationsTest, EveryDistinguishedNameMustResolveToItsOwnFolder)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        server.answerAlways(foldersReply(row.answer));
+        server.answerAlways(xmlReply(row.answer));
         auto client = makeClient();
-        const EWSError error = foldersFailure(
+        const EWSError error = ewsFailure(
             [&] { client->distinguishedFolderIds({QStringLiteral("inbox"), QStringLiteral("sentitems")}); });
         EXPECT_EQ(error.kind(), row.kind);
         EXPECT_EQ(error.text(), row.text);
@@ -470,17 +398,17 @@ TEST_F(EWSFolderOperationsTest, EveryDistinguishedNameMustResolveToItsOwnFolder)
 
     // A failed lookup fails the whole enumeration.
     server.setScript(ReplyScript()
-                         .onSoapAction("FindFolder", foldersReply(ewsFixture("FindFolderPage2.xml")))
-                         .onSoapAction("GetFolder", foldersReply(foldersAnswer("GetFolder", kFoldersNotFoundMessage))));
+                         .onSoapAction("FindFolder", xmlReply(ewsFixture("FindFolderPage2.xml")))
+                         .onSoapAction("GetFolder", xmlReply(foldersAnswer("GetFolder", kFoldersNotFoundMessage))));
     auto client = makeClient();
-    EXPECT_EQ(foldersFailure([&] { client->findMailFoldersForSync(500); }).code(),
+    EXPECT_EQ(ewsFailure([&] { client->findMailFoldersForSync(500); }).code(),
               QStringLiteral("ErrorFolderNotFound"));
 }
 
 TEST_F(EWSFolderOperationsTest, CreateFolderSendsTheEscapedNameAndReturnsItUnchanged)
 {
     const QString name = QStringLiteral("R&D <2027> \"Plans\" & Tom's");
-    server.setScript(ReplyScript().onSoapAction("CreateFolder", foldersReply(ewsFixture("CreateFolderCreated.xml"))));
+    server.setScript(ReplyScript().onSoapAction("CreateFolder", xmlReply(ewsFixture("CreateFolderCreated.xml"))));
     auto client = makeClient();
     MailTransport &transport = *client;
 
@@ -517,24 +445,24 @@ TEST_F(EWSFolderOperationsTest, ACreateFolderAnswerMustNameTheNewFolder)
     server.setScript(
         ReplyScript()
             .onSoapAction("CreateFolder",
-                          foldersReply(foldersEdited(created, "<t:Folder>",
-                                                     "<t:Folder><t:DisplayName>no id</t:DisplayName></t:Folder>\n"
-                                                     "<t:Folder>")),
+                          xmlReply(foldersEdited(created, "<t:Folder>",
+                                                 "<t:Folder><t:DisplayName>no id</t:DisplayName></t:Folder>\n"
+                                                 "<t:Folder>")),
                           1)
-            .onSoapAction("CreateFolder", foldersReply(foldersEdited(created, "Id=\"new-folder&amp;1\"", "Id=\"\"")), 2)
-            .onSoapAction("CreateFolder", foldersReply(foldersEdited(created, newFolder, "")), 3)
-            .onSoapAction("CreateFolder", foldersReply(ewsFixture("CreateFolderNameTaken.xml")), 4)
-            .onSoapAction("CreateFolder", foldersBrokenAnswer(), 5));
+            .onSoapAction("CreateFolder", xmlReply(foldersEdited(created, "Id=\"new-folder&amp;1\"", "Id=\"\"")), 2)
+            .onSoapAction("CreateFolder", xmlReply(foldersEdited(created, newFolder, "")), 3)
+            .onSoapAction("CreateFolder", xmlReply(ewsFixture("CreateFolderNameTaken.xml")), 4)
+            .onSoapAction("CreateFolder", brokenAnswer(), 5));
     auto client = makeClient();
     EXPECT_EQ(onEWSWorker([&] { return client->createFolder(QStringLiteral("A"), std::nullopt); }).id,
               QStringLiteral("new-folder&1"))
         << "a folder element without identifier is skipped";
     for (const char *name : {"empty id", "a folder element without identifier only"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(foldersFailure([&] { client->createFolder(QStringLiteral("A"), std::nullopt); }).text(),
+        EXPECT_EQ(ewsFailure([&] { client->createFolder(QStringLiteral("A"), std::nullopt); }).text(),
                   QStringLiteral("CreateFolder response contained no folder id."));
     }
-    const EWSError taken = foldersFailure([&] { client->createFolder(QStringLiteral("A"), std::nullopt); });
+    const EWSError taken = ewsFailure([&] { client->createFolder(QStringLiteral("A"), std::nullopt); });
     EXPECT_EQ(taken.code(), QStringLiteral("ErrorFolderExists"));
     EXPECT_THROW(onEWSWorker([&] { return client->createFolder(QStringLiteral("A"), std::nullopt); }),
                  HttpTransportError);
@@ -544,14 +472,14 @@ TEST_F(EWSFolderOperationsTest, ACreateFolderAnswerMustNameTheNewFolder)
 TEST_F(EWSFolderOperationsTest, RenameAndDeleteSendOneCheckedWrite)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("UpdateFolder", foldersReply(ewsFixture("UpdateFolderRenamed.xml")), 1)
+                         .onSoapAction("UpdateFolder", xmlReply(ewsFixture("UpdateFolderRenamed.xml")), 1)
                          .onSoapAction("UpdateFolder",
-                                       foldersReply(foldersEdited(ewsFixture("DeleteFolderNotFound.xml"),
-                                                                  "DeleteFolder", "UpdateFolder")),
+                                       xmlReply(foldersEdited(ewsFixture("DeleteFolderNotFound.xml"),
+                                                              "DeleteFolder", "UpdateFolder")),
                                        2)
-                         .onSoapAction("DeleteFolder", foldersReply(ewsFixture("DeleteFolderMoved.xml")), 1)
-                         .onSoapAction("DeleteFolder", foldersReply(ewsFixture("DeleteFolderNotFound.xml")), 2)
-                         .onSoapAction("DeleteFolder", foldersReply(foldersAnswer("DeleteFolder", "")), 3));
+                         .onSoapAction("DeleteFolder", xmlReply(ewsFixture("DeleteFolderMoved.xml")), 1)
+                         .onSoapAction("DeleteFolder", xmlReply(ewsFixture("DeleteFolderNotFound.xml")), 2)
+                         .onSoapAction("DeleteFolder", xmlReply(foldersAnswer("DeleteFolder", "")), 3));
     auto client = makeClient();
     MailTransport &transport = *client;
 
@@ -575,7 +503,7 @@ TEST_F(EWSFolderOperationsTest, RenameAndDeleteSendOneCheckedWrite)
                                                "  </m:FolderChanges>\n"
                                                "</m:UpdateFolder>")))
         << "no change key: the server checks no version";
-    EXPECT_EQ(foldersFailure([&] { transport.renameFolder(QStringLiteral("gone"), QStringLiteral("x")); }).code(),
+    EXPECT_EQ(ewsFailure([&] { transport.renameFolder(QStringLiteral("gone"), QStringLiteral("x")); }).code(),
               QStringLiteral("ErrorFolderNotFound"));
 
     onEWSWorker([&] { transport.deleteFolderToDeletedItems(QStringLiteral("folder&7")); });
@@ -584,18 +512,18 @@ TEST_F(EWSFolderOperationsTest, RenameAndDeleteSendOneCheckedWrite)
                                                        "    <t:FolderId Id=\"folder&amp;7\"/>\n"
                                                        "  </m:FolderIds>\n"
                                                        "</m:DeleteFolder>"));
-    EXPECT_EQ(foldersFailure([&] { transport.deleteFolderToDeletedItems(QStringLiteral("gone")); }).code(),
+    EXPECT_EQ(ewsFailure([&] { transport.deleteFolderToDeletedItems(QStringLiteral("gone")); }).code(),
               QStringLiteral("ErrorFolderNotFound"))
         << "a folder that is not there is reported";
-    EXPECT_EQ(foldersFailure([&] { transport.deleteFolderToDeletedItems(QStringLiteral("x")); }).text(),
+    EXPECT_EQ(ewsFailure([&] { transport.deleteFolderToDeletedItems(QStringLiteral("x")); }).text(),
               QStringLiteral("The response contained no successful EWS response code."));
 }
 
 TEST_F(EWSFolderOperationsTest, FolderWritesAreChargedToTheBudgetAndReadsAreNot)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("UpdateFolder", foldersReply(ewsFixture("UpdateFolderRenamed.xml")))
-                         .onSoapAction("GetFolder", foldersReply(ewsFixture("GetFolderInbox.xml"))));
+                         .onSoapAction("UpdateFolder", xmlReply(ewsFixture("UpdateFolderRenamed.xml")))
+                         .onSoapAction("GetFolder", xmlReply(ewsFixture("GetFolderInbox.xml"))));
     auto client = makeClient();
     onEWSWorker([&] {
         for (int write = 0; write < EWSMutationBudget::limit; ++write)
@@ -605,7 +533,7 @@ TEST_F(EWSFolderOperationsTest, FolderWritesAreChargedToTheBudgetAndReadsAreNot)
              {"CreateFolder", [&] { client->createFolder(QStringLiteral("A"), std::nullopt); }},
              {"DeleteFolder", [&] { client->deleteFolderToDeletedItems(QStringLiteral("folder-7")); }},
              {"UpdateFolder", [&] { client->renameFolder(QStringLiteral("folder-7"), QStringLiteral("y")); }}}) {
-        const EWSError refused = foldersFailure(write.second);
+        const EWSError refused = ewsFailure(write.second);
         EXPECT_EQ(refused.kind(), EWSError::Kind::mutationLimitExceeded);
         EXPECT_EQ(refused.text(), QLatin1String(write.first));
     }

@@ -1,18 +1,9 @@
-#include "domain/EWSError.h"
-#include "ews/EWSClient.h"
 #include "ews/EWSSyncFolderItems.h"
-#include "ews/ServerCertificatePins.h"
 #include "ews/SyncFolderItemsParser.h"
 
-#include "EWSTestSupport.h"
-#include "FakeClock.h"
-#include "LoopbackHttpServer.h"
-#include "QtPrinters.h"
-#include "TempDir.h"
+#include "EWSLoopbackTest.h"
 
 #include <QTimeZone>
-
-#include <functional>
 
 namespace {
 
@@ -71,13 +62,7 @@ SyncChange syncChange(SyncChangeKind kind, const QString &itemId, const QString 
 
 EWSError syncParseError(const QByteArray &answer)
 {
-    try {
-        SyncFolderItemsParser::parse(answer);
-    } catch (const EWSError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected an EWSError";
-    return EWSError::notConfigured();
+    return thrownEWSError([&] { SyncFolderItemsParser::parse(answer); });
 }
 
 // --- Request ---------------------------------------------------------------
@@ -345,44 +330,13 @@ TEST(EWSItemSyncParser, UnusableAnswersFailWithTheirOwnSentence)
 
 // --- Client over the loopback server ----------------------------------------
 
-ScriptedReply syncXmlReply(const QByteArray &body)
-{
-    return ScriptedReply::text(200, body, "text/xml; charset=utf-8");
-}
-
-class EWSItemSyncTest : public TempDirTest
+// Clients of the stand-in speak Exchange 2010 SP2.
+class EWSItemSyncTest : public EWSLoopbackTest
 {
 protected:
-    static const TestCertificate &certificate()
+    EWSItemSyncTest()
+        : EWSLoopbackTest(QStringLiteral("Exchange2010_SP2"))
     {
-        static const TestCertificate shared = TestCertificate::generate();
-        return shared;
-    }
-
-    std::unique_ptr<EWSClient> makeClient()
-    {
-        EWSClient::Configuration config{QUrl(QString::fromLatin1(server.url("/EWS/Exchange.asmx"))),
-                                        QStringLiteral("ada@example.org"),
-                                        QStringLiteral("s3cret"),
-                                        QStringLiteral("Exchange2010_SP2"),
-                                        QStringLiteral("Automatic"),
-                                        true,
-                                        QStringLiteral("account-1")};
-        auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
-        EXPECT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
-                              certificate().sha256Fingerprint()));
-        return std::make_unique<EWSClient>(std::move(config), pins, nullptr, clock);
-    }
-
-    static EWSError syncFailure(const std::function<void()> &work)
-    {
-        try {
-            onEWSWorker(work);
-        } catch (const EWSError &error) {
-            return error;
-        }
-        ADD_FAILURE() << "expected an EWSError";
-        return EWSError::notConfigured();
     }
 
     // The request bodies the server received, in order.
@@ -398,15 +352,13 @@ protected:
     }
 
     const MailFolderRef inbox = MailFolderRef::distinguished(QStringLiteral("inbox"));
-    LoopbackHttpServer server{certificate()};
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
 TEST_F(EWSItemSyncTest, AFolderIsReadPageByPageWithTheStateOfThePageBefore)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("SyncFolderItems", syncXmlReply(ewsFixture("SyncFolderItemsFirstPage.xml")), 1)
-                         .onSoapAction("SyncFolderItems", syncXmlReply(ewsFixture("SyncFolderItemsLastPage.xml")), 2));
+                         .onSoapAction("SyncFolderItems", xmlReply(ewsFixture("SyncFolderItemsFirstPage.xml")), 1)
+                         .onSoapAction("SyncFolderItems", xmlReply(ewsFixture("SyncFolderItemsLastPage.xml")), 2));
     auto client = makeClient();
     MailTransport &transport = *client;
 
@@ -432,8 +384,8 @@ TEST_F(EWSItemSyncTest, AStateTheServerNoLongerKnowsRestartsTheFolderWithinTheCa
 {
     server.setScript(
         ReplyScript()
-            .onSoapAction("SyncFolderItems", syncXmlReply(ewsFixture("SyncFolderItemsInvalidSyncState.xml")), 1)
-            .onSoapAction("SyncFolderItems", syncXmlReply(ewsFixture("SyncFolderItemsFirstPage.xml")), 2));
+            .onSoapAction("SyncFolderItems", xmlReply(ewsFixture("SyncFolderItemsInvalidSyncState.xml")), 1)
+            .onSoapAction("SyncFolderItems", xmlReply(ewsFixture("SyncFolderItemsFirstPage.xml")), 2));
     auto client = makeClient();
 
     const SyncFolderResult page
@@ -471,10 +423,10 @@ TEST_F(EWSItemSyncTest, OnlyOneRestartAndOnlyForARefusedState)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        server.setScript(ReplyScript().onSoapAction("SyncFolderItems", syncXmlReply(row.answer)));
+        server.setScript(ReplyScript().onSoapAction("SyncFolderItems", xmlReply(row.answer)));
         const qsizetype before = server.requests().size();
         auto client = makeClient();
-        const EWSError error = syncFailure([&] { client->syncItems(inbox, row.state, 512); });
+        const EWSError error = ewsFailure([&] { client->syncItems(inbox, row.state, 512); });
         EXPECT_EQ(error.kind(), EWSError::Kind::responseError);
         EXPECT_EQ(error.code(), row.code);
         EXPECT_EQ(server.requests().size() - before, row.requests);
@@ -484,7 +436,7 @@ TEST_F(EWSItemSyncTest, OnlyOneRestartAndOnlyForARefusedState)
 TEST_F(EWSItemSyncTest, APageWithChangesWithoutIdentifierStillAdvancesTheState)
 {
     server.setScript(ReplyScript().onSoapAction("SyncFolderItems",
-                                                syncXmlReply(ewsFixture("SyncFolderItemsWithoutItemId.xml"))));
+                                                xmlReply(ewsFixture("SyncFolderItemsWithoutItemId.xml"))));
     auto client = makeClient();
     const SyncFolderResult page = onEWSWorker([&] { return client->syncItems(inbox, QStringLiteral("s-7"), 512); });
     EXPECT_EQ(page.syncState, QStringLiteral("H4sIAAAAAAAEAO29B2AcSZ-after-gap"));

@@ -92,7 +92,7 @@ TEST(EWSMeetingInviteParsing, AnErrorWithoutAnItemIsThrown)
 
 TEST_F(EWSMeetingInviteTest, AnInvitationIsReadWithOneGetItem)
 {
-    server.setScript(ReplyScript().onSoapAction("GetItem", calendarXml(ewsFixture("GetItemMeetingRequest.xml"))));
+    server.setScript(ReplyScript().onSoapAction("GetItem", xmlReply(ewsFixture("GetItemMeetingRequest.xml"))));
     auto client = makeClient();
     const EWSMeetingInvite invite = onEWSWorker([&] { return client->fetchMeetingInvite(QStringLiteral("AAMk<inv>")); });
     EXPECT_EQ(invite.associatedCalendarItemId, QStringLiteral("AAMkADcalendar&1="));
@@ -127,13 +127,13 @@ TEST_F(EWSMeetingInviteTest, EachAnswerIsAResponseObjectWithTheLookedUpChangeKey
     };
     server.setScript(ReplyScript()
                          .onSoapAction("GetItem", calendarXml("GetItemMeetingChangeKey.xml", "%CHANGEKEY%", "CK&amp;1"))
-                         .onSoapAction("CreateItem", calendarXml(ewsFixture("CreateItemMeetingResponseSent.xml"))));
+                         .onSoapAction("CreateItem", xmlReply(ewsFixture("CreateItemMeetingResponseSent.xml"))));
     auto client = makeClient();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const qsizetype before = server.requests().size();
         EXPECT_NO_THROW(onEWSWorker([&] { row.answer(*client); }));
-        EXPECT_EQ(sentActions(before), (QList<QByteArray>{"GetItem", "CreateItem"}));
+        EXPECT_EQ(sentActions(server, before), (QList<QByteArray>{"GetItem", "CreateItem"}));
         EXPECT_TRUE(sentBodies("GetItem", before).value(0).contains(QStringLiteral("<t:ItemId Id=\"AAMk&amp;invite\"/>")));
         EXPECT_EQ(sentBodies("CreateItem", before),
                   QStringList{meetingResponseObject(row.element,
@@ -142,9 +142,9 @@ TEST_F(EWSMeetingInviteTest, EachAnswerIsAResponseObjectWithTheLookedUpChangeKey
 
     // A message without a change key is answered without the attribute.
     server.setScript(ReplyScript()
-                         .onSoapAction("GetItem", calendarXml(ewsFixture("GetItemMeetingPlainMessage.xml")
-                                                                  .replace(" ChangeKey=\"CQAAABYAplain\"", "")))
-                         .onSoapAction("CreateItem", calendarXml(ewsFixture("CreateItemMeetingResponseSent.xml"))));
+                         .onSoapAction("GetItem", xmlReply(ewsFixture("GetItemMeetingPlainMessage.xml")
+                                                               .replace(" ChangeKey=\"CQAAABYAplain\"", "")))
+                         .onSoapAction("CreateItem", xmlReply(ewsFixture("CreateItemMeetingResponseSent.xml"))));
     const qsizetype before = server.requests().size();
     onEWSWorker([&] { client->respondToMeetingRequest(QStringLiteral("m1"), MeetingRSVP::accept); });
     EXPECT_EQ(sentBodies("CreateItem", before),
@@ -153,11 +153,11 @@ TEST_F(EWSMeetingInviteTest, EachAnswerIsAResponseObjectWithTheLookedUpChangeKey
 
 TEST_F(EWSMeetingInviteTest, AStaleKeyIsRepairedOnceAndAMissingMessageCountsAsAnsweredOnlyAtFirst)
 {
-    const ScriptedReply sent = calendarXml(ewsFixture("CreateItemMeetingResponseSent.xml"));
+    const ScriptedReply sent = xmlReply(ewsFixture("CreateItemMeetingResponseSent.xml"));
     const auto refused = [](const QByteArray &code) {
         return calendarXml("CreateItemMeetingResponseFailed.xml", "%CODE%", code);
     };
-    const ScriptedReply notFound = calendarXml(ewsFixture("GetItemMeetingFailed.xml"));
+    const ScriptedReply notFound = xmlReply(ewsFixture("GetItemMeetingFailed.xml"));
     struct Row
     {
         const char *name;
@@ -195,9 +195,9 @@ TEST_F(EWSMeetingInviteTest, AStaleKeyIsRepairedOnceAndAMissingMessageCountsAsAn
         if (row.thrownCode.isEmpty()) {
             EXPECT_NO_THROW(onEWSWorker(answer));
         } else {
-            EXPECT_EQ(calendarFailure(answer).code(), row.thrownCode);
+            EXPECT_EQ(ewsFailure(answer).code(), row.thrownCode);
         }
-        EXPECT_EQ(sentActions(before), row.actions);
+        EXPECT_EQ(sentActions(server, before), row.actions);
         const QStringList answers = sentBodies("CreateItem", before);
         if (answers.size() == 2) {
             EXPECT_TRUE(answers[0].contains(QStringLiteral("ChangeKey=\"CK-old\"")));
@@ -210,10 +210,10 @@ TEST_F(EWSMeetingInviteTest, AResponseObjectWhoseAnswerWasLostIsNotSentAgain)
 {
     server.setScript(ReplyScript()
                          .onSoapAction("GetItem", calendarXml("GetItemMeetingChangeKey.xml", "%CHANGEKEY%", "CK-1"))
-                         .onSoapAction("CreateItem", calendarBrokenAnswer()));
+                         .onSoapAction("CreateItem", brokenAnswer()));
     auto client = makeClient();
     EXPECT_THROW(onEWSWorker([&] { client->removeCancelledMeeting(QStringLiteral("m1")); }), HttpTransportError);
-    EXPECT_EQ(sentActions(), (QList<QByteArray>{"GetItem", "CreateItem"}));
+    EXPECT_EQ(sentActions(server), (QList<QByteArray>{"GetItem", "CreateItem"}));
     EXPECT_TRUE(clock->sleeps().empty());
 }
 

@@ -1,17 +1,10 @@
-#include "domain/EWSError.h"
 #include "ews/BodyListParser.h"
-#include "ews/EWSClient.h"
 #include "ews/EWSEnvelope.h"
 #include "ews/EWSMessageReading.h"
 #include "ews/ItemDetailsParser.h"
 #include "ews/MessageDetailParser.h"
-#include "ews/ServerCertificatePins.h"
 
-#include "EWSTestSupport.h"
-#include "FakeClock.h"
-#include "LoopbackHttpServer.h"
-#include "QtPrinters.h"
-#include "TempDir.h"
+#include "EWSLoopbackTest.h"
 
 #include <functional>
 #include <limits>
@@ -28,18 +21,6 @@ QStringList readingAttachmentLines(const QList<EWSAttachmentInfo> &attachments)
                               attachment.isFile ? QStringLiteral("file") : QStringLiteral("item"),
                               attachment.size ? QString::number(*attachment.size) : QStringLiteral("no size")));
     return lines;
-}
-
-// The EWSError that `work` throws.
-EWSError readingFailure(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const EWSError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected an EWSError";
-    return EWSError::notConfigured();
 }
 
 // A GetItem answer with `items` as the content of one successful response
@@ -109,7 +90,7 @@ TEST(EWSMessageReadingParsers, MessageDetailBodiesStatusAndCharacterData)
     }
 
     // An error fails the reading only when no body came.
-    const EWSError notFound = readingFailure([] { MessageDetailParser::parse(kReadingNotFoundAnswer); });
+    const EWSError notFound = thrownEWSError([] { MessageDetailParser::parse(kReadingNotFoundAnswer); });
     EXPECT_EQ(notFound.kind(), EWSError::Kind::responseError);
     EXPECT_EQ(notFound.code(), QStringLiteral("ErrorItemNotFound"));
     EXPECT_EQ(notFound.text(), QStringLiteral("The specified object was not found in the store."));
@@ -119,7 +100,7 @@ TEST(EWSMessageReadingParsers, MessageDetailBodiesStatusAndCharacterData)
                           "</m:ResponseCode><m:Items/></m:GetItemResponseMessage></m:ResponseMessages>");
     EXPECT_EQ(MessageDetailParser::parse(bodyThenError).body, QStringLiteral("kept"));
 
-    const EWSError broken = readingFailure([] { MessageDetailParser::parse("<Envelope><Body>"); });
+    const EWSError broken = thrownEWSError([] { MessageDetailParser::parse("<Envelope><Body>"); });
     EXPECT_EQ(broken.kind(), EWSError::Kind::parseFailure);
 }
 
@@ -137,12 +118,12 @@ TEST(EWSMessageReadingParsers, BodiesAreReducedToVisibleTextPerItem)
         "<t:Message><t:ItemId Id=\"odd\"/><t:Body BodyType=\"HTML\">&lt;p&gt;unclosed &lt;b&gt;bold</t:Body></t:Message>"));
     EXPECT_EQ(broken.value(QStringLiteral("odd")), QStringLiteral("unclosed bold"));
 
-    const EWSError allMissing = readingFailure([] { BodyListParser::parse(kReadingNotFoundAnswer); });
+    const EWSError allMissing = thrownEWSError([] { BodyListParser::parse(kReadingNotFoundAnswer); });
     EXPECT_EQ(allMissing.kind(), EWSError::Kind::responseError);
     EXPECT_EQ(allMissing.code(), QStringLiteral("ErrorItemNotFound"));
     EXPECT_EQ(allMissing.text(), QStringLiteral("The specified object was not found in the store."));
     EXPECT_TRUE(BodyListParser::parse(readingAnswer("")).isEmpty());
-    EXPECT_EQ(readingFailure([] { BodyListParser::parse("not xml"); }).kind(), EWSError::Kind::parseFailure);
+    EXPECT_EQ(thrownEWSError([] { BodyListParser::parse("not xml"); }).kind(), EWSError::Kind::parseFailure);
 }
 
 TEST(EWSMessageReadingParsers, ItemDetailsCollectEachItemAndIgnoreWhatAnAttachedItemHolds)
@@ -170,7 +151,7 @@ TEST(EWSMessageReadingParsers, ItemDetailsCollectEachItemAndIgnoreWhatAnAttached
     EXPECT_TRUE(third.attachments.isEmpty()) << "an attachment without identifier cannot be fetched";
     EXPECT_TRUE(third.attachmentMetadataIsComplete);
 
-    const EWSError allMissing = readingFailure([] { ItemDetailsParser::parse(kReadingNotFoundAnswer); });
+    const EWSError allMissing = thrownEWSError([] { ItemDetailsParser::parse(kReadingNotFoundAnswer); });
     EXPECT_EQ(allMissing.kind(), EWSError::Kind::responseError);
     EXPECT_EQ(allMissing.code(), QStringLiteral("ErrorItemNotFound"));
     EXPECT_EQ(allMissing.text(), QStringLiteral("The specified object was not found in the store."));
@@ -224,36 +205,18 @@ TEST(EWSMessageReadingParsers, TheRequestLimitErrorNamesBothCounts)
     EXPECT_FALSE(error == EWSClient::RequestLimitError::attachmentMetadata(11, 20));
 }
 
-// The real client against a TLS Exchange stand-in on 127.0.0.1 whose
-// certificate the account confirmed.
-class EWSMessageReadingTest : public TempDirTest
+// The real client against the stand-in, signing in with Basic only.
+class EWSMessageReadingTest : public EWSLoopbackTest
 {
 protected:
-    static const TestCertificate &certificate()
+    EWSMessageReadingTest()
+        : EWSLoopbackTest(QStringLiteral("Exchange2013_SP1"), QStringLiteral("Basic"))
     {
-        static const TestCertificate shared = TestCertificate::generate();
-        return shared;
-    }
-
-    std::unique_ptr<EWSClient> makeClient()
-    {
-        EWSClient::Configuration config{QUrl(QString::fromLatin1(server.url("/EWS/Exchange.asmx"))),
-                                        QStringLiteral("ada@example.org"),
-                                        QStringLiteral("s3cret"),
-                                        QStringLiteral("Exchange2013_SP1"),
-                                        QStringLiteral("Basic"),
-                                        true,
-                                        QStringLiteral("account-1")};
-        auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
-        EXPECT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
-                              certificate().sha256Fingerprint()));
-        return std::make_unique<EWSClient>(std::move(config), pins, nullptr, clock);
     }
 
     void answerGetItem(const QByteArray &answer)
     {
-        server.setScript(
-            ReplyScript().onSoapAction("GetItem", ScriptedReply::text(200, answer, "text/xml; charset=utf-8")));
+        server.setScript(ReplyScript().onSoapAction("GetItem", xmlReply(answer)));
     }
 
     // The SOAP body the server received in the `index`-th request.
@@ -273,9 +236,6 @@ protected:
     {
         return EWSEnvelope::wrap(QStringLiteral("Exchange2013_SP1"), getItem);
     }
-
-    LoopbackHttpServer server{certificate()};
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
 TEST_F(EWSMessageReadingTest, AMessageDetailIsOneGetItemForTheEscapedIdentifier)
@@ -421,7 +381,7 @@ TEST_F(EWSMessageReadingTest, ABatchOfOnlyMissingItemsFailsWithTheServersCodeAnd
     };
     for (const auto &[name, read] : reads) {
         SCOPED_TRACE(name);
-        const EWSError error = readingFailure([&] { onEWSWorker(read); });
+        const EWSError error = ewsFailure(read);
         EXPECT_EQ(error.kind(), EWSError::Kind::responseError);
         EXPECT_EQ(error.errorDescription(),
                   QStringLiteral("EWS error ErrorItemNotFound: The specified object was not found in the store."));

@@ -1,25 +1,13 @@
 #include "accounts/GraphTransportError.h"
-#include "domain/EWSError.h"
-#include "ews/EWSClient.h"
 #include "ews/EWSEnvelope.h"
-#include "ews/ServerCertificatePins.h"
 #include "platform/HttpTransport.h"
 
-#include "EWSTestSupport.h"
-#include "FakeClock.h"
-#include "LoopbackHttpServer.h"
-#include "QtPrinters.h"
-#include "TempDir.h"
+#include "EWSLoopbackTest.h"
 
 #include <functional>
 #include <variant>
 
 namespace {
-
-ScriptedReply movesReply(const QByteArray &body)
-{
-    return ScriptedReply::text(200, body, "text/xml; charset=utf-8");
-}
 
 struct MovesOutcome
 {
@@ -101,45 +89,8 @@ EWSError movesFailure(const std::function<void()> &work)
     return EWSError::notConfigured();
 }
 
-QList<QByteArray> movesSentActions(const LoopbackHttpServer &server)
+class EWSMoveReadStateTest : public EWSLoopbackTest
 {
-    QList<QByteArray> actions;
-    for (const RecordedRequest &request : server.requests())
-        actions.append(request.soapAction());
-    return actions;
-}
-
-class EWSMoveReadStateTest : public TempDirTest
-{
-protected:
-    static const TestCertificate &certificate()
-    {
-        static const TestCertificate shared = TestCertificate::generate();
-        return shared;
-    }
-
-    std::unique_ptr<EWSClient> makeClient(const QString &exchangeVersion = QStringLiteral("Exchange2013_SP1"))
-    {
-        return makeClient(server, exchangeVersion);
-    }
-
-    std::unique_ptr<EWSClient> makeClient(const LoopbackHttpServer &exchange, const QString &exchangeVersion)
-    {
-        EWSClient::Configuration config{QUrl(QString::fromLatin1(exchange.url("/EWS/Exchange.asmx"))),
-                                        QStringLiteral("ada@example.org"),
-                                        QStringLiteral("s3cret"),
-                                        exchangeVersion,
-                                        QStringLiteral("Automatic"),
-                                        true,
-                                        QStringLiteral("account-1")};
-        auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
-        EXPECT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
-                              certificate().sha256Fingerprint()));
-        return std::make_unique<EWSClient>(std::move(config), pins, nullptr, clock);
-    }
-
-    LoopbackHttpServer server{certificate()};
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
 TEST(EWSMoveItems, TheRequestNamesTheDestinationAndEachItemWithoutChangeKey)
@@ -233,13 +184,11 @@ TEST_F(EWSMoveReadStateTest, AMoveIsOneRequestOfAtMostFiftyItemsSentOnce)
     QList<MovesOutcome> fifty;
     for (int index = 0; index < EWSClient::maxMoveItems; ++index)
         fifty.append(kMovesMoved);
-    ScriptedReply broken = ScriptedReply::text(200, QByteArray(200, ' '), "text/xml");
-    broken.cutAfterBodyBytes = 10;
     server.setScript(ReplyScript()
-                         .onSoapAction("MoveItem", movesReply(movesAnswer(fifty)), 1)
-                         .onSoapAction("MoveItem", movesReply(ewsFixture("MoveItemMixed.xml")), 2)
-                         .onSoapAction("MoveItem", broken, 3)
-                         .onSoapAction("MoveItem", movesReply(movesAnswer({kMovesMoved})), 4));
+                         .onSoapAction("MoveItem", xmlReply(movesAnswer(fifty)), 1)
+                         .onSoapAction("MoveItem", xmlReply(ewsFixture("MoveItemMixed.xml")), 2)
+                         .onSoapAction("MoveItem", brokenAnswer(), 3)
+                         .onSoapAction("MoveItem", xmlReply(movesAnswer({kMovesMoved})), 4));
     auto client = makeClient();
     MailTransport &transport = *client;
 
@@ -273,7 +222,7 @@ TEST_F(EWSMoveReadStateTest, AMoveIsOneRequestOfAtMostFiftyItemsSentOnce)
 
 TEST_F(EWSMoveReadStateTest, MoveToJunkMovesIntoTheWellKnownJunkFolder)
 {
-    server.setScript(ReplyScript().onSoapAction("MoveItem", movesReply(movesAnswer({kMovesMoved}))));
+    server.setScript(ReplyScript().onSoapAction("MoveItem", xmlReply(movesAnswer({kMovesMoved}))));
     auto client = makeClient();
     MailTransport &transport = *client;
     onEWSWorker([&] { transport.moveToJunk({QStringLiteral("spam&1")}); });
@@ -322,7 +271,7 @@ TEST_F(EWSMoveReadStateTest, ReadReceiptsAreSuppressedWhereTheServersSchemaKnows
                                                {QStringLiteral("Exchange2010_SP2"), false}}) {
         SCOPED_TRACE(version.toStdString());
         server.setScript(
-            ReplyScript().onSoapAction("UpdateItem", movesReply(ewsFixture("UpdateItemSetReadUpdated.xml"))));
+            ReplyScript().onSoapAction("UpdateItem", xmlReply(ewsFixture("UpdateItemSetReadUpdated.xml"))));
         auto client = makeClient(version);
         MailTransport &transport = *client;
         EXPECT_EQ(onEWSWorker([&] { return transport.setRead(QStringLiteral("AAMkAD&1"), QStringLiteral("ck-1"), true); }),
@@ -333,7 +282,7 @@ TEST_F(EWSMoveReadStateTest, ReadReceiptsAreSuppressedWhereTheServersSchemaKnows
         EXPECT_TRUE(sent.contains("<t:IsRead>true</t:IsRead>"));
         EXPECT_TRUE(sent.contains(("<t:RequestServerVersion Version=\"" + version + "\"/>").toUtf8()));
     }
-    EXPECT_EQ(movesSentActions(server), (QList<QByteArray>{"UpdateItem", "UpdateItem"})) << "a key given: no lookup";
+    EXPECT_EQ(sentActions(server), (QList<QByteArray>{"UpdateItem", "UpdateItem"})) << "a key given: no lookup";
 }
 
 TEST_F(EWSMoveReadStateTest, AMissingOrStaleChangeKeyIsLookedUpAndTheUpdateRepeatedOnce)
@@ -377,9 +326,9 @@ TEST_F(EWSMoveReadStateTest, AMissingOrStaleChangeKeyIsLookedUpAndTheUpdateRepea
         LoopbackHttpServer exchange(certificate());
         ReplyScript script;
         for (int call = 0; call < row.updates.size(); ++call)
-            script.onSoapAction("UpdateItem", movesReply(row.updates[call]), call + 1);
-        script.onSoapAction("GetItem", movesReply(movesChangeKeyAnswer("fresh-1")), 1)
-            .onSoapAction("GetItem", movesReply(movesChangeKeyAnswer("fresh-2")), 2);
+            script.onSoapAction("UpdateItem", xmlReply(row.updates[call]), call + 1);
+        script.onSoapAction("GetItem", xmlReply(movesChangeKeyAnswer("fresh-1")), 1)
+            .onSoapAction("GetItem", xmlReply(movesChangeKeyAnswer("fresh-2")), 2);
         exchange.setScript(script);
         auto client = makeClient(exchange, QStringLiteral("Exchange2013_SP1"));
         const auto setRead = [&] { return client->setRead(QStringLiteral("AAMkAD&1"), row.changeKey, false); };
@@ -390,7 +339,7 @@ TEST_F(EWSMoveReadStateTest, AMissingOrStaleChangeKeyIsLookedUpAndTheUpdateRepea
             EXPECT_EQ(error.kind(), EWSError::Kind::responseError);
             EXPECT_EQ(error.code(), row.failureCode);
         }
-        EXPECT_EQ(movesSentActions(exchange), row.expectedActions);
+        EXPECT_EQ(sentActions(exchange), row.expectedActions);
         QStringList sentKeys;
         for (const RecordedRequest &request : exchange.requests()) {
             if (request.soapAction() != "UpdateItem")
@@ -408,24 +357,24 @@ TEST_F(EWSMoveReadStateTest, AReadFlagAnswerMustNameTheItemAndALookupFailureEnds
     const QByteArray noItem = QByteArray(ewsFixture("UpdateItemSetReadUpdated.xml"))
                                   .replace(R"(<t:ItemId Id="AAMkAD&amp;1" ChangeKey="CQAAABYAread"/>)", "");
     server.setScript(ReplyScript()
-                         .onSoapAction("UpdateItem", movesReply(noItem), 1)
-                         .onSoapAction("UpdateItem", movesReply(movesRefusedUpdate("ErrorInvalidChangeKey")), 2)
-                         .onSoapAction("GetItem", movesReply(kMovesItemNotFound)));
+                         .onSoapAction("UpdateItem", xmlReply(noItem), 1)
+                         .onSoapAction("UpdateItem", xmlReply(movesRefusedUpdate("ErrorInvalidChangeKey")), 2)
+                         .onSoapAction("GetItem", xmlReply(kMovesItemNotFound)));
     auto client = makeClient();
     EXPECT_EQ(movesFailure([&] { client->setRead(QStringLiteral("a"), QStringLiteral("k"), true); }).text(),
               QStringLiteral("The response contained no item id."));
     EXPECT_EQ(movesFailure([&] { client->setRead(QStringLiteral("a"), QStringLiteral("k"), true); }).code(),
               QStringLiteral("ErrorItemNotFound"))
         << "the stale key's lookup failed";
-    EXPECT_EQ(movesSentActions(server), (QList<QByteArray>{"UpdateItem", "UpdateItem", "GetItem"}));
+    EXPECT_EQ(sentActions(server), (QList<QByteArray>{"UpdateItem", "UpdateItem", "GetItem"}));
 }
 
 TEST_F(EWSMoveReadStateTest, MovesAndReadFlagsAreChargedToTheWriteBudget)
 {
     server.setScript(ReplyScript()
-                         .onSoapAction("UpdateItem", movesReply(ewsFixture("UpdateItemSetReadUpdated.xml")))
-                         .onSoapAction("MoveItem", movesReply(movesAnswer({kMovesMoved})))
-                         .onSoapAction("GetItem", movesReply(movesChangeKeyAnswer("fresh-1"))));
+                         .onSoapAction("UpdateItem", xmlReply(ewsFixture("UpdateItemSetReadUpdated.xml")))
+                         .onSoapAction("MoveItem", xmlReply(movesAnswer({kMovesMoved})))
+                         .onSoapAction("GetItem", xmlReply(movesChangeKeyAnswer("fresh-1"))));
     auto client = makeClient();
     onEWSWorker([&] {
         for (int write = 0; write < EWSMutationBudget::limit / 2; ++write) {

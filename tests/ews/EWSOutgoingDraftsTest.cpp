@@ -1,53 +1,21 @@
-#include "domain/EWSError.h"
-#include "ews/EWSClient.h"
-#include "ews/ServerCertificatePins.h"
 #include "platform/HttpTransport.h"
 #include "store/OutgoingMailError.h"
 
-#include "EWSTestSupport.h"
-#include "FakeClock.h"
-#include "LoopbackHttpServer.h"
-#include "QtPrinters.h"
-#include "TempDir.h"
+#include "EWSLoopbackTest.h"
 
 #include <functional>
 
 namespace {
 
-ScriptedReply draftsXmlReply(const QByteArray &body)
-{
-    return ScriptedReply::text(200, body, "text/xml; charset=utf-8");
-}
-
 ScriptedReply draftsFixtureReply(const char *name)
 {
-    return draftsXmlReply(ewsFixture(name));
+    return xmlReply(ewsFixture(name));
 }
 
 // A CreateItem refused with `code`, creating nothing.
 ScriptedReply draftsCreateRefused(const QByteArray &code)
 {
-    return draftsXmlReply(ewsFixture("CreateItemDraftRefused.xml").replace("%CODE%", code));
-}
-
-// The calls of each SOAP action the server received.
-QHash<QByteArray, int> draftsCalls(const LoopbackHttpServer &server)
-{
-    QHash<QByteArray, int> calls;
-    for (const RecordedRequest &request : server.requests())
-        ++calls[request.soapAction()];
-    return calls;
-}
-
-// The requests of one SOAP action, in order.
-QList<RecordedRequest> draftsRequests(const LoopbackHttpServer &server, const QByteArray &action)
-{
-    QList<RecordedRequest> matching;
-    for (const RecordedRequest &request : server.requests()) {
-        if (request.soapAction() == action)
-            matching.append(request);
-    }
-    return matching;
+    return xmlReply(ewsFixture("CreateItemDraftRefused.xml").replace("%CODE%", code));
 }
 
 OutgoingServerDraft draftsServerDraft(bool isDraft)
@@ -64,42 +32,13 @@ OutgoingServerDraft draftsServerDraft(bool isDraft)
 const QString kDraftsTrickyText = QStringLiteral("Q&A <draft> \"v2\" it's &amp;");
 const QString kDraftsTrickyEscaped = QStringLiteral("Q&amp;A &lt;draft&gt; &quot;v2&quot; it's &amp;amp;");
 
-// A TLS Exchange stand-in on 127.0.0.1 whose certificate the account
-// confirmed, and a client of it on a fake clock.
-class EWSOutgoingDraftsTest : public TempDirTest
+// A client of the stand-in that signs in with Basic only.
+class EWSOutgoingDraftsTest : public EWSLoopbackTest
 {
 protected:
-    static const TestCertificate &certificate()
+    EWSOutgoingDraftsTest()
+        : EWSLoopbackTest(QStringLiteral("Exchange2013_SP1"), QStringLiteral("Basic"))
     {
-        static const TestCertificate shared = TestCertificate::generate();
-        return shared;
-    }
-
-    std::unique_ptr<EWSClient> makeClient()
-    {
-        EWSClient::Configuration config{QUrl(QString::fromLatin1(server.url("/EWS/Exchange.asmx"))),
-                                        QStringLiteral("ada@example.org"),
-                                        QStringLiteral("s3cret"),
-                                        QStringLiteral("Exchange2013_SP1"),
-                                        QStringLiteral("Basic"),
-                                        true,
-                                        QStringLiteral("account-1")};
-        auto pins = std::make_shared<ServerCertificatePins>(UserDefaults::atPath(path(QStringLiteral("pins.json"))));
-        EXPECT_TRUE(pins->pin(config.certificatePinNamespace, ServerCertificatePins::serverKey(config.endpoint),
-                              certificate().sha256Fingerprint()));
-        return std::make_unique<EWSClient>(std::move(config), pins, nullptr, clock);
-    }
-
-    // The EWSError that `work`, run on a worker, throws.
-    static EWSError ewsFailure(const std::function<void()> &work)
-    {
-        try {
-            onEWSWorker(work);
-        } catch (const EWSError &error) {
-            return error;
-        }
-        ADD_FAILURE() << "expected an EWSError";
-        return EWSError::notConfigured();
     }
 
     // The OutgoingMailError that `work`, run on a worker, throws.
@@ -113,9 +52,6 @@ protected:
         ADD_FAILURE() << "expected an OutgoingMailError";
         return std::nullopt;
     }
-
-    LoopbackHttpServer server{certificate()};
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
 } // namespace
@@ -302,12 +238,12 @@ TEST_F(EWSOutgoingDraftsTest, CreatesAndStampsDraftsAndReturnsEachNewVersion)
               }),
               (MailItemIdentity{QStringLiteral("AAMkDraft=1"), QStringLiteral("CQAAABYAdraft2")}));
 
-    const QList<RecordedRequest> creates = draftsRequests(server, "CreateItem");
+    const QList<RecordedRequest> creates = requestsFor(server, "CreateItem");
     ASSERT_EQ(creates.size(), 2);
     EXPECT_TRUE(creates.at(0).body.contains("<t:Subject>Hello</t:Subject>"));
     EXPECT_TRUE(creates.at(1).body.contains(
         "<t:ReferenceItemId Id=\"AAMkOriginal\" ChangeKey=\"CQAAABYAorig\"/>"));
-    const QList<RecordedRequest> stamps = draftsRequests(server, "UpdateItem");
+    const QList<RecordedRequest> stamps = requestsFor(server, "UpdateItem");
     ASSERT_EQ(stamps.size(), 1);
     EXPECT_EQ(stamps.first().header("SOAPAction"),
               QByteArray("\"http://schemas.microsoft.com/exchange/services/2006/messages/UpdateItem\""));
@@ -420,7 +356,7 @@ TEST_F(EWSOutgoingDraftsTest, ARewriteOrSendOfAnItemThatIsNoLongerADraftSendsNot
     EXPECT_EQ(conflict.code(), QStringLiteral("ErrorIrresolvableConflict"));
 
     EXPECT_NO_THROW(onEWSWorker([&] { client->sendOutgoingDraft(draftsServerDraft(true)); }));
-    const QList<RecordedRequest> sends = draftsRequests(server, "SendItem");
+    const QList<RecordedRequest> sends = requestsFor(server, "SendItem");
     ASSERT_EQ(sends.size(), 1);
     EXPECT_TRUE(sends.first().body.contains(
         "<m:ItemIds><t:ItemId Id=\"AAMkDraft=1\" ChangeKey=\"CQAAABYAdraft1\"/></m:ItemIds>"));
@@ -449,7 +385,7 @@ TEST_F(EWSOutgoingDraftsTest, ASendWhoseAnswerIsLostIsNotRepeatedAndTheSentCopyI
     } catch (const HttpTransportError &error) {
         EXPECT_EQ(error.kind(), HttpTransportError::Kind::connection);
     }
-    EXPECT_EQ(draftsCalls(server).value("SendItem"), 1);
+    EXPECT_EQ(callsByAction(server).value("SendItem"), 1);
     EXPECT_TRUE(clock->sleeps().empty());
 
     // The copy the server saved is found by its operation identifier: the
@@ -458,20 +394,18 @@ TEST_F(EWSOutgoingDraftsTest, ASendWhoseAnswerIsLostIsNotRepeatedAndTheSentCopyI
               (MailItemIdentity{QStringLiteral("AAMkSent1"), QStringLiteral("CQAAABYAsent1")}));
     EXPECT_EQ(onEWSWorker([&] { return client->findSentItem(QStringLiteral("op-other")); }), std::nullopt);
 
-    const QList<RecordedRequest> lookups = draftsRequests(server, "FindItem");
+    const QList<RecordedRequest> lookups = requestsFor(server, "FindItem");
     ASSERT_EQ(lookups.size(), 3);
     EXPECT_TRUE(lookups.at(1).body.contains("<t:Constant Value=\"op-7f3a\"/>"));
     EXPECT_TRUE(lookups.at(2).body.contains("<t:Constant Value=\"op-other\"/>"));
     EXPECT_TRUE(lookups.at(2).body.contains("<m:ParentFolderIds><t:DistinguishedFolderId Id=\"sentitems\"/>"));
-    EXPECT_EQ(draftsCalls(server).value("SendItem"), 1);
+    EXPECT_EQ(callsByAction(server).value("SendItem"), 1);
 }
 
 TEST_F(EWSOutgoingDraftsTest, TheSentCopyLookupIsAReadAndNeedsAnIdentifier)
 {
-    ScriptedReply broken = ScriptedReply::text(200, QByteArray(200, ' '), "text/xml");
-    broken.cutAfterBodyBytes = 10;
     server.setScript(ReplyScript()
-                         .onSoapAction("FindItem", broken, 1)
+                         .onSoapAction("FindItem", brokenAnswer(), 1)
                          .onSoapAction("FindItem", draftsFixtureReply("FindItemSentCopies.xml"), 2)
                          .onSoapAction("SendItem", draftsFixtureReply("SendItemNotFound.xml")));
     auto client = makeClient();
@@ -480,7 +414,7 @@ TEST_F(EWSOutgoingDraftsTest, TheSentCopyLookupIsAReadAndNeedsAnIdentifier)
 
     EXPECT_EQ(onEWSWorker([&] { return client->findSentItem(QStringLiteral("op-7f3a")); })->id,
               QStringLiteral("AAMkSent1"));
-    EXPECT_EQ(draftsCalls(server).value("FindItem"), 2) << "a broken read is repeated once";
+    EXPECT_EQ(callsByAction(server).value("FindItem"), 2) << "a broken read is repeated once";
 
     // A send the server refused is a plain response error: nothing was sent.
     const EWSError refused = ewsFailure([&] { client->sendDraft(QStringLiteral("AAMkGone"), QString()); });
@@ -493,8 +427,7 @@ namespace {
 // The GetItem answer for the draft "AAMkDraft=1" at version "CQAAABYAdraft2".
 ScriptedReply draftsReadBack(bool isDraft)
 {
-    return draftsXmlReply(
-        ewsFixture("GetItemDraftReadBack.xml").replace("%IS_DRAFT%", isDraft ? "true" : "false"));
+    return xmlReply(ewsFixture("GetItemDraftReadBack.xml").replace("%IS_DRAFT%", isDraft ? "true" : "false"));
 }
 
 } // namespace
@@ -515,7 +448,7 @@ TEST_F(EWSOutgoingDraftsTest, TheDraftIsReadBackAsTextWithItsVersionStateAndAddr
                                                          {QStringLiteral("cy@example.org")}, {});
     EXPECT_EQ(draft, expected);
 
-    const QList<RecordedRequest> reads = draftsRequests(server, "GetItem");
+    const QList<RecordedRequest> reads = requestsFor(server, "GetItem");
     ASSERT_EQ(reads.size(), 1);
     EXPECT_TRUE(reads.first().body.contains(
         "<m:GetItem>\n"
@@ -562,7 +495,7 @@ TEST_F(EWSOutgoingDraftsTest, ADraftIsDeletedOnlyAtTheVersionDeliveryKnowsAndAMi
         const qsizetype before = server.requests().size();
         const ScriptedReply deleted
             = row.deleteCode
-                  ? draftsXmlReply(ewsFixture("DeleteItemDraftRefused.xml").replace("%CODE%", *row.deleteCode))
+                  ? xmlReply(ewsFixture("DeleteItemDraftRefused.xml").replace("%CODE%", *row.deleteCode))
                   : draftsFixtureReply("DeleteItemDraftDeleted.xml");
         server.setScript(ReplyScript().onSoapAction("GetItem", row.read).onSoapAction("DeleteItem", deleted));
         const auto discard = [&] { client->deleteDraft(QStringLiteral("AAMkDraft=1"), row.givenChangeKey); };

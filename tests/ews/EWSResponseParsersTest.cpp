@@ -13,19 +13,6 @@
 
 namespace {
 
-// Runs `parse` and returns the EWSError it throws; fails the test when it
-// throws nothing.
-EWSError thrownEWSError(const std::function<void()> &parse)
-{
-    try {
-        parse();
-    } catch (const EWSError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected an EWSError";
-    return EWSError::notConfigured();
-}
-
 const char *const kTwoMessagesFirstFails = R"(<?xml version="1.0" encoding="utf-8"?>
 <s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>
 <m:DeleteItemResponse xmlns:m="http://schemas.microsoft.com/exchange/services/2006/messages">

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "domain/EWSError.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 // A response of tests/fixtures/ews as the server sends it.
@@ -25,4 +28,23 @@ template<typename Work>
 auto onEWSWorker(Work work)
 {
     return std::async(std::launch::async, std::move(work)).get();
+}
+
+// Runs `work` here and returns the EWSError it throws; fails the test when it
+// throws nothing.
+inline EWSError thrownEWSError(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const EWSError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "expected an EWSError";
+    return EWSError::notConfigured();
+}
+
+// The EWSError that `work`, run on a worker, throws.
+inline EWSError ewsFailure(const std::function<void()> &work)
+{
+    return thrownEWSError([&] { onEWSWorker(work); });
 }
