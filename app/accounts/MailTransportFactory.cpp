@@ -19,7 +19,8 @@ public:
     std::shared_ptr<GraphClient> makeGraphClient(const QUuid &accountID, const QString &username,
                                                  std::shared_ptr<GraphTokenStore> tokenStore) override
     {
-        return std::make_shared<GraphClient>(accountID, username, std::move(tokenStore));
+        return std::make_shared<GraphClient>(accountID, username, std::move(tokenStore),
+                                             GraphClient::standardServiceRoot(), nullptr, m_clock);
     }
 
 private:

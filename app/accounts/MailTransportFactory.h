@@ -19,6 +19,7 @@ public:
 
     // An EWSClient in the product.
     virtual std::shared_ptr<MailTransport> makeEWSClient(const EWSClient::Configuration &config) = 0;
+    // A GraphClient of Microsoft Graph's service root in the product.
     virtual std::shared_ptr<GraphClient> makeGraphClient(const QUuid &accountID, const QString &username,
                                                          std::shared_ptr<GraphTokenStore> tokenStore) = 0;
 

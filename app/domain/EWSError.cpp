@@ -79,9 +79,12 @@ EWSError EWSError::mutationLimitExceeded(const QString &operation)
     return EWSError(Kind::mutationLimitExceeded, operation, {}, 0, std::nullopt);
 }
 
-EWSError EWSError::httpError(int statusCode, const std::optional<QString> &detail)
+EWSError EWSError::httpError(int statusCode, const std::optional<QString> &detail,
+                             std::optional<std::chrono::milliseconds> backOff)
 {
-    return EWSError(Kind::httpError, {}, {}, statusCode, detail);
+    EWSError error(Kind::httpError, {}, {}, statusCode, detail);
+    error.m_backOff = backOff;
+    return error;
 }
 
 EWSError EWSError::soapFault(const QString &fault, std::optional<std::chrono::milliseconds> backOff)

@@ -29,7 +29,10 @@ public:
     static EWSError invalidURL(const QString &address);
     static EWSError signInExpired(const QString &detail);
     static EWSError mutationLimitExceeded(const QString &operation);
-    static EWSError httpError(int statusCode, const std::optional<QString> &detail);
+    // `backOff`: how long a throttling server (429, 503) asked the client to
+    // wait before its next request.
+    static EWSError httpError(int statusCode, const std::optional<QString> &detail,
+                              std::optional<std::chrono::milliseconds> backOff = std::nullopt);
     // `backOff`: how long a busy server (ErrorServerBusy) asked the client
     // to wait before its next request.
     static EWSError soapFault(const QString &fault, std::optional<std::chrono::milliseconds> backOff = std::nullopt);
@@ -52,7 +55,8 @@ public:
     int statusCode() const { return m_statusCode; }
     // The response detail of httpError.
     const std::optional<QString> &detail() const { return m_detail; }
-    // The wait a busy server asked for, with soapFault and responseError.
+    // The wait a busy server asked for, with soapFault, responseError and
+    // httpError.
     const std::optional<std::chrono::milliseconds> &backOff() const { return m_backOff; }
 
     // The sentence shown to the user.

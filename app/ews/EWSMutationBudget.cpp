@@ -22,14 +22,30 @@ bool EWSMutationBudget::isMutating(const QString &action)
 
 void EWSMutationBudget::consume(const QString &action)
 {
-    if (!isMutating(action))
-        return;
-    const QDateTime now = m_clock->now();
-    const QDateTime cutoff = now.addSecs(-windowSeconds);
+    if (isMutating(action))
+        charge(action);
+}
+
+void EWSMutationBudget::charge(const QString &action)
+{
     std::lock_guard lock(m_mutex);
-    // A write exactly one window old still counts.
-    m_timestamps.removeIf([&](const QDateTime &at) { return at < cutoff; });
-    if (m_timestamps.size() >= limit)
+    std::optional<QList<QDateTime>> charged = budgetTimestamps(m_timestamps, m_clock->now(), limit);
+    if (!charged)
         throw EWSError::mutationLimitExceeded(action);
-    m_timestamps.append(now);
+    m_timestamps = std::move(*charged);
+}
+
+std::optional<QList<QDateTime>> EWSMutationBudget::budgetTimestamps(const QList<QDateTime> &after,
+                                                                    const QDateTime &chargingAt, int limit)
+{
+    const QDateTime cutoff = chargingAt.addSecs(-windowSeconds);
+    QList<QDateTime> kept;
+    for (const QDateTime &at : after) {
+        if (at >= cutoff)
+            kept.append(at);
+    }
+    if (kept.size() >= limit)
+        return std::nullopt;
+    kept.append(chargingAt);
+    return kept;
 }

@@ -1,48 +1,42 @@
 #include "graph/GraphClient.h"
 
-#include "domain/EWSError.h"
-#include "graph/GraphHttp.h"
-#include "platform/Cancellation.h"
+#include "graph/GraphRecordDecoding.h"
+#include "platform/Clock.h"
 #include "platform/HttpTransport.h"
 
 GraphClient::GraphClient(const QUuid &accountID, const QString &username, std::shared_ptr<GraphTokenStore> tokenStore,
-                         std::shared_ptr<HttpTransport> http)
+                         const QUrl &serviceRoot, std::shared_ptr<HttpTransport> http, std::shared_ptr<Clock> clock)
     : m_accountID(accountID)
     , m_username(username)
     , m_tokenStore(std::move(tokenStore))
+    , m_serviceRoot(serviceRoot)
     , m_http(http ? std::move(http) : HttpTransport::network())
+    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_budget(m_clock)
 {
 }
 
 GraphClient::~GraphClient() = default;
 
-const QString &GraphClient::baseURL()
+const QUrl &GraphClient::standardServiceRoot()
 {
-    static const QString url = QStringLiteral("https://graph.microsoft.com/v1.0");
-    return url;
+    static const QUrl root(QStringLiteral("https://graph.microsoft.com/v1.0"));
+    return root;
 }
 
 EWSFolderInfo GraphClient::fetchInboxInfo()
 {
-    if (m_invalidated.load())
-        throw CancellationError();
-    const std::optional<QString> token = m_tokenStore ? m_tokenStore->currentAccessToken() : std::nullopt;
-    if (!token)
-        throw GraphOAuth::AuthError::notSignedIn();
-    const QJsonObject folder = GraphHttp::getObject(*m_http, QStringLiteral("/me/mailFolders/inbox"), *token);
-    const QJsonValue id = folder.value(QStringLiteral("id"));
-    if (!id.isString())
-        throw EWSError::parseFailure(QStringLiteral("the Inbox has no identifier"));
+    const GFolder folder = GraphRecordDecoding::decode<GFolder>(send("GET", QStringLiteral("me/mailFolders/inbox")));
     EWSFolderInfo info;
-    info.folderId = id.toString();
-    info.displayName = folder.value(QStringLiteral("displayName")).toString();
-    info.totalCount = folder.value(QStringLiteral("totalItemCount")).toInteger();
-    info.unreadCount = folder.value(QStringLiteral("unreadItemCount")).toInteger();
-    info.childFolderCount = folder.value(QStringLiteral("childFolderCount")).toInteger();
+    info.folderId = folder.id;
+    info.displayName = folder.displayName.value_or(QString());
+    info.totalCount = folder.totalItemCount.value_or(0);
+    info.unreadCount = folder.unreadItemCount.value_or(0);
+    info.childFolderCount = folder.childFolderCount.value_or(0);
     return info;
 }
 
 void GraphClient::invalidate()
 {
-    m_invalidated.store(true);
+    m_invalidation.cancel();
 }

@@ -1,7 +1,7 @@
 #include "graph/GraphSignIn.h"
 
-#include "domain/EWSError.h"
-#include "graph/GraphHttp.h"
+#include "domain/JsonDecoding.h"
+#include "graph/GraphClient.h"
 #include "platform/HttpTransport.h"
 
 namespace {
@@ -18,15 +18,28 @@ public:
 
     QString accountAddress(const QString &accessToken) override
     {
-        const QJsonObject user = GraphHttp::getObject(
-            *HttpTransport::network(), QStringLiteral("/me?$select=mail,userPrincipalName"), accessToken);
-        const QString mail = user.value(QStringLiteral("mail")).toString().trimmed();
-        if (!mail.isEmpty())
-            return mail;
-        const QString principal = user.value(QStringLiteral("userPrincipalName")).toString().trimmed();
-        if (!principal.isEmpty())
-            return principal;
-        throw EWSError::parseFailure(QStringLiteral("Microsoft Graph named no mail address for the signed-in user"));
+        QUrl url = GraphClient::standardServiceRoot();
+        url.setPath(url.path() + QStringLiteral("/me"));
+        url.setQuery(QStringLiteral("$select=mail,userPrincipalName"));
+        HttpRequest request;
+        request.url = url;
+        request.headers.append(HttpHeader{"Authorization", "Bearer " + accessToken.toUtf8()});
+        request.limits.idle = std::chrono::seconds(60);
+        const HttpResponse response = HttpTransport::network()->send(request);
+        if (response.status != 200)
+            throw GraphOAuth::AuthError::tokenEndpoint(QStringLiteral("the signed-in profile could not be read"));
+        QString address;
+        try {
+            const QJsonObject me = Json::parseObject(response.body);
+            address = Json::optionalString(me, QStringLiteral("mail")).value_or(QString());
+            if (address.isEmpty())
+                address = Json::optionalString(me, QStringLiteral("userPrincipalName")).value_or(QString());
+        } catch (const DecodingError &) {
+            throw GraphOAuth::AuthError::tokenEndpoint(QStringLiteral("the signed-in profile could not be read"));
+        }
+        if (address.isEmpty())
+            throw GraphOAuth::AuthError::tokenEndpoint(QStringLiteral("the signed-in profile has no mailbox address"));
+        return address;
     }
 };
 

@@ -113,7 +113,8 @@ public:
     std::shared_ptr<GraphClient> makeGraphClient(const QUuid &accountID, const QString &username,
                                                  std::shared_ptr<GraphTokenStore> tokenStore) override
     {
-        auto client = std::make_shared<FakeGraphClient>(accountID, username, std::move(tokenStore));
+        auto client = std::make_shared<FakeGraphClient>(accountID, username, std::move(tokenStore),
+                                                        GraphClient::standardServiceRoot());
         if (graphInbox)
             client->inbox = graphInbox;
         graphClients.append(client);
