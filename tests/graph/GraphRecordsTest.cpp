@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
