@@ -4,6 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/HttpTransport.h"
 
+#include <utility>
+
 GraphClient::GraphClient(const QUuid &accountID, const QString &username, std::shared_ptr<GraphTokenStore> tokenStore,
                          const QUrl &serviceRoot, std::shared_ptr<HttpTransport> http, std::shared_ptr<Clock> clock)
     : m_accountID(accountID)
@@ -39,4 +41,17 @@ EWSFolderInfo GraphClient::fetchInboxInfo()
 void GraphClient::invalidate()
 {
     m_invalidation.cancel();
+}
+
+void GraphClient::addDetailDiagnostics(const DetailDiagnostics &failures)
+{
+    std::lock_guard lock(m_detailDiagnosticsMutex);
+    m_detailDiagnostics.failedMessageIDs.unite(failures.failedMessageIDs);
+    m_detailDiagnostics.failedAttachmentIDs.unite(failures.failedAttachmentIDs);
+}
+
+GraphClient::DetailDiagnostics GraphClient::takeDetailDiagnostics()
+{
+    std::lock_guard lock(m_detailDiagnosticsMutex);
+    return std::exchange(m_detailDiagnostics, DetailDiagnostics{});
 }

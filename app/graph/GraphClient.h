@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Clock;
@@ -158,6 +160,22 @@ public:
     // clamped to 1 … 15 s.
     static std::chrono::milliseconds throttlingDelay(const HttpResponse &response);
 
+    // ---- Detail failures ---------------------------------------------------
+
+    // Messages whose details or attachment lists could not be fetched, kept
+    // for the sync driver to retry on a later pass.
+    struct DetailDiagnostics
+    {
+        QSet<QString> failedMessageIDs;
+        QSet<QString> failedAttachmentIDs;
+
+        bool operator==(const DetailDiagnostics &) const = default;
+    };
+    // Adds `failures` to what was collected since the last take (set union).
+    void addDetailDiagnostics(const DetailDiagnostics &failures);
+    // What was collected since the last take; leaves both sets empty.
+    DetailDiagnostics takeDetailDiagnostics();
+
     // The Graph identifier of the named single-value extended property in
     // which outgoing delivery stamps its operation identifier on drafts.
     static const QString &operationIdPropertyId();
@@ -176,4 +194,6 @@ private:
     std::shared_ptr<Clock> m_clock;
     EWSMutationBudget m_budget;
     CancellationToken m_invalidation;
+    std::mutex m_detailDiagnosticsMutex;
+    DetailDiagnostics m_detailDiagnostics;
 };

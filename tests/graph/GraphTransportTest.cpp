@@ -617,4 +617,27 @@ TEST_F(GraphTransportTest, RetiringTheClientEndsAThrottlingWait)
     EXPECT_EQ(requests().size(), 1);
 }
 
+// ---- Detail failures --------------------------------------------------------
+
+TEST_F(GraphTransportTest, DetailFailuresCollectFromConcurrentFetchesUntilTaken)
+{
+    std::vector<std::future<void>> fetches;
+    for (int i = 0; i < 4; ++i) {
+        fetches.push_back(std::async(std::launch::async, [this, i] {
+            for (int j = 0; j < 50; ++j) {
+                const QString id = QStringLiteral("m-%1-%2").arg(i).arg(j);
+                client->addDetailDiagnostics({{id, QStringLiteral("shared")}, j % 2 ? QSet<QString>{id} : QSet<QString>{}});
+            }
+        }));
+    }
+    for (auto &fetch : fetches)
+        fetch.get();
+
+    const GraphClient::DetailDiagnostics taken = client->takeDetailDiagnostics();
+    EXPECT_EQ(taken.failedMessageIDs.size(), 4 * 50 + 1);
+    EXPECT_TRUE(taken.failedMessageIDs.contains(QStringLiteral("m-3-49")));
+    EXPECT_EQ(taken.failedAttachmentIDs.size(), 4 * 25);
+    EXPECT_EQ(client->takeDetailDiagnostics(), GraphClient::DetailDiagnostics{});
+}
+
 } // namespace
