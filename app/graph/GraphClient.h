@@ -75,18 +75,18 @@ public:
     // consumeMutationBudget()), never repeated after throttling and never
     // resent by the network stack. `ifMatch` is sent as If-Match.
     //
-    // Returns the body of a 2xx answer unchanged (possibly empty). Throws
-    // EWSError::invalidURL for a path requestURL() refuses, before anything. A 401 is
+    // Returns the body of a 2xx answer unchanged (possibly empty). A 401 is
     // answered once with a fresh token, a 429 or 503 of a read once after its
-    // Retry-After (1 to 15 s); at most one repeat per call. Throws
-    // EWSError::mutationLimitExceeded before anything else is done;
-    // signInExpired ("the mailbox rejected the sign-in token" after a second
-    // 401, or from mappedToken()); httpError (throttling: "Graph throttled the
-    // request." with the server's Retry-After as back-off; otherwise the
-    // server's error code and message (GraphRecordText::errorDetail), at most
-    // 300 characters, or "HTTP " and the status); a transport error
-    // unchanged; CancellationError after invalidate(). Answers are decoded
-    // with GraphRecordDecoding.
+    // Retry-After (1 to 15 s); at most one repeat per call. No redirect is
+    // followed: a 3xx is an error status like any other. Throws, before
+    // anything is sent, EWSError::invalidURL for a path requestURL() refuses
+    // and EWSError::mutationLimitExceeded; then signInExpired ("the mailbox
+    // rejected the sign-in token" after a second 401, or from mappedToken());
+    // httpError (throttling: "Graph throttled the request." with the server's
+    // Retry-After as back-off; otherwise the server's error code and message
+    // (GraphRecordText::errorDetail) cut to 300 characters, or "HTTP " and the
+    // status); a transport error unchanged; CancellationError after
+    // invalidate(). Answers are decoded with GraphRecordDecoding.
     QByteArray send(const QByteArray &method, const QString &path, const QueryItems &query = {},
                     const std::optional<QJsonObject> &jsonBody = std::nullopt, const QStringList &prefer = {},
                     const std::optional<QString> &mutationAction = std::nullopt, bool chargesBudget = true,
