@@ -85,6 +85,10 @@ TEST(GraphRecords, DeltaPageCarriesRemovedEntriesAndTheExactLinkKeys)
     removed.odataType = QStringLiteral("#microsoft.graph.message");
     removed.removed = GRemoved {QStringLiteral("deleted")};
     EXPECT_EQ(page.value[2], removed) << "a removed entry carries nothing else";
+    GMessage onlyRemoved;
+    onlyRemoved.id = QStringLiteral("x");
+    onlyRemoved.removed = GRemoved{QStringLiteral("changed")};
+    EXPECT_EQ(decode<GMessage>(R"({"id":"x","@removed":{"reason":"changed"}})"), onlyRemoved);
 
     // Links without the annotation prefix are not links.
     const auto unprefixed =
