@@ -1,9 +1,11 @@
 #include "accounts/MailAccountPaths.h"
 #include "accounts/MailAccountRegistry.h"
 #include "design/views/ThemeController.h"
+#include "graph/GraphSignIn.h"
 #include "platform/QuitSignals.h"
 #include "platform/UserDefaults.h"
 #include "shell/ApplicationLinkServer.h"
+#include "shell/DesktopBrowser.h"
 #include "shell/QuorvexMailApp.h"
 
 #include <QApplication>
@@ -17,7 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvex Lab"));
     QApplication::setDesktopFileName(QStringLiteral("quorvex-mail"));
 
-    // Links the desktop handed to this launch ("quorvex:…" URLs).
+    // Links the desktop handed to this launch ("quorvex:…" and "quorvexmail:…" URLs).
     QStringList links = QApplication::arguments().mid(1);
     links.removeIf([](const QString &argument) { return argument.startsWith(u'-'); });
 
@@ -38,6 +40,10 @@ int main(int argc, char *argv[])
     // Palette and style sheet follow the stored appearance and the desktop's
     // light or dark look from here on, for every open window.
     ThemeController::shared().install();
+
+    // The Microsoft 365 sign-in shows its page in the desktop's browser; the
+    // answer comes back as a quorvexmail://auth link (see openLink).
+    GraphSignIn::installBrowserOpener(&DesktopBrowser::open);
 
     int status = 0;
     {

@@ -2,6 +2,7 @@
 
 #include "accounts/GraphClientIDs.h"
 #include "platform/Cancellation.h"
+#include "platform/HttpTransport.h"
 #include "secrets/CredentialStorage.h"
 
 #include <QCoreApplication>
@@ -48,15 +49,17 @@ GraphTokenStore::ReadRefreshToken graphTokenStorageRead(CredentialStorage *stora
     };
 }
 
-// The refresh of this build. The token request of the sign-in is not
-// available yet, so a refresh reports that it failed; only the client ID
-// check is real.
+// The refresh of the product: the token endpoint of the Microsoft identity
+// platform. A refresh comes about once an hour, so each takes a transport
+// of its own and a store that never refreshes opens none.
 GraphTokenStore::RedeemRefreshToken graphTokenStandardRedeem(const QString &clientID)
 {
-    return [clientID](const QString &, const CancellationToken &) -> GraphOAuth::TokenResponse {
-        if (!GraphOAuth::validatedClientID(clientID))
+    return [clientID](const QString &refreshToken, const CancellationToken &cancel) {
+        const std::optional<QString> validated = GraphOAuth::validatedClientID(clientID);
+        if (!validated)
             throw GraphOAuth::AuthError::clientNotConfigured();
-        throw GraphOAuth::AuthError::tokenEndpoint(QStringLiteral("the sign-in cannot be renewed in this version"));
+        return GraphOAuth::requestToken(*HttpTransport::network(), GraphOAuth::Endpoints::microsoft(),
+                                        GraphOAuth::refreshTokenForm(refreshToken, *validated), &cancel);
     };
 }
 

@@ -122,6 +122,29 @@ TEST_F(ApplicationLinkRouterTest, WidgetLinksShowTheirSpaceWithTheSettingsClosed
     EXPECT_EQ(current().navigation().mode(), AppMode::mail);
 }
 
+TEST_F(ApplicationLinkRouterTest, LinksOfTheSignInSchemeGoToTheMicrosoftSignInAndNowhereElse)
+{
+    current().navigation().showSettings.set(false);
+    const AppMode mode = current().navigation().mode();
+    const QList<QUrl> signInLinks{
+        QUrl(QStringLiteral("quorvexmail://auth?code=c0de&state=6F9619FF-8B86-4D11-B42D-00C04FC964FF")),
+        QUrl(QStringLiteral("QuorvexMail://auth?error=access_denied")),
+        // The sign-in itself judges, and ignores, a link that is not its callback.
+        QUrl(QStringLiteral("quorvexmail://focus")),
+    };
+    for (const QUrl &link : signInLinks)
+        router->openLink(link);
+    EXPECT_EQ(graphSignIn->callbacks(), signInLinks);
+    EXPECT_EQ(current().navigation().mode(), mode);
+    EXPECT_FALSE(current().navigation().showSettings());
+
+    // The application's own links never reach the sign-in.
+    router->openLink(QUrl(QStringLiteral("quorvex://auth?code=c0de&state=6F9619FF-8B86-4D11-B42D-00C04FC964FF")));
+    router->openLink(QUrl(QStringLiteral("quorvex://people")));
+    EXPECT_EQ(graphSignIn->callbacks().size(), signInLinks.size());
+    EXPECT_EQ(current().navigation().mode(), AppMode::people);
+}
+
 TEST_F(ApplicationLinkRouterTest, TaskNotificationsWithUnusableTargetsDoNothing)
 {
     const QString workspace = QStringLiteral("ws-1");

@@ -44,7 +44,7 @@ protected:
         binding.languageModels = models;
         binding.localModelRuntime = localModels;
         binding.mailTransports = transports;
-        binding.graphSignIn = graphSignIn;
+        binding.graphSignIn = browserSignIn ? browserSignIn : graphSignIn;
         binding.sessionServices = sessionServices;
         binding.accountInitializationError = std::exchange(initializationError, std::nullopt);
         return std::make_unique<AppState>(std::move(binding));
@@ -65,6 +65,8 @@ protected:
     }
 
     std::shared_ptr<RecordingSessionServices> services = std::make_shared<RecordingSessionServices>();
+    // When set, the states sign in to Microsoft 365 with it instead of the fake.
+    std::shared_ptr<GraphSignIn> browserSignIn;
     MailAccountProfile ada;
     MailAccountProfile grace;
     std::optional<QString> initializationError;

@@ -111,4 +111,21 @@ TEST_F(OutsideRequestsTest, ABurstOfHandedOverLinksChangesTheSpaceOnce)
     EXPECT_EQ(app->appState().navigation().mode(), AppMode::people);
 }
 
+TEST_F(OutsideRequestsTest, TheBrowsersSignInAnswerHandedOverByASecondLaunchReachesTheSignIn)
+{
+    auto app = makeApp();
+    const QString name = QStringLiteral("quorvex-test-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    ApplicationLinkServer server(name);
+    ASSERT_TRUE(server.listen());
+    QObject::connect(&server, &ApplicationLinkServer::linkReceived, app.get(), &QuorvexMailApp::openLink);
+
+    const QString answer = QStringLiteral("quorvexmail://auth?code=M.C105_BAY.2.U.c0de&state=6F9619FF-8B86-4D11-"
+                                          "B42D-00C04FC964FF&session_state=5f0e");
+    bool delivered = false;
+    runBesideEventLoop([&] { delivered = ApplicationLinkServer::sendToRunning(name, {answer}); });
+    ASSERT_TRUE(delivered);
+    settle();
+    EXPECT_EQ(graphSignIn->callbacks(), QList<QUrl>{QUrl(answer)});
+}
+
 } // namespace

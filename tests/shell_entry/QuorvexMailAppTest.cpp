@@ -1,6 +1,10 @@
 #include "EntryFixture.h"
 
 #include "collab/TeamInvitationCoordinator.h"
+#include "graph/BrowserGraphSignIn.h"
+#include "graph/GraphTokenStore.h"
+#include "platform/HttpTransport.h"
+#include "state/AccountAdditions.h"
 #include "secrets/views/CredentialStorageDisclosureView.h"
 #include "shell/QuorvexMailApp.h"
 #include "shell/core/ApplicationLinkRouter.h"
@@ -9,9 +13,14 @@
 #include "platform/GlobalHotKeys.h"
 #include "update/AppTerminationCoordinator.h"
 
+#include "LoopbackHttpServer.h"
+
 #include <QAction>
 #include <QMessageBox>
 #include <QPointer>
+#include <QUrlQuery>
+
+#include <future>
 
 namespace {
 
@@ -233,6 +242,67 @@ TEST_F(QuorvexMailAppTest, AJoinLinkOffersTheInvitationOnTheTeamSettingsPage)
     app->appState().navigation().showSettings.set(false);
     app->openLink(QStringLiteral("quorvex://settings?page=team"));
     EXPECT_FALSE(app->appState().navigation().showSettings());
+}
+
+TEST_F(QuorvexMailAppTest, AMicrosoftAccountIsAddedThroughTheBrowserAndTheLinkItHandsBack)
+{
+    LoopbackHttpServer microsoft;
+    microsoft.setScript(
+        ReplyScript()
+            .onPath("/organizations/oauth2/v2.0/token",
+                    ScriptedReply::text(200, R"({"access_token":"at-1","refresh_token":"rt-1","expires_in":3600})",
+                                        "application/json"))
+            .onPath("/v1.0/me", ScriptedReply::text(200, R"({"mail":"Grace.Hopper@grace.example"})", "application/json")));
+    std::unique_ptr<QuorvexMailApp> app;
+    std::mutex shownMutex;
+    QList<QUrl> shown;
+    BrowserGraphSignIn::Services signInServices;
+    signInServices.http = HttpTransport::network();
+    signInServices.endpoints = GraphOAuth::Endpoints::at(QString::fromLatin1(microsoft.url("")),
+                                                         QString::fromLatin1(microsoft.url("/v1.0")));
+    signInServices.clock = std::make_shared<FakeClock>();
+    // The user signs in in the browser, and the desktop hands its redirect to
+    // the running application as a link.
+    signInServices.openURL = [&](const QUrl &page) {
+        {
+            std::lock_guard lock(shownMutex);
+            shown.append(page);
+        }
+        const QString state = QUrlQuery(page).queryItemValue(QStringLiteral("state"));
+        auto handedBack = std::make_shared<std::promise<void>>();
+        std::future<void> done = handedBack->get_future();
+        QMetaObject::invokeMethod(
+            app.get(),
+            [&app, state, handedBack] {
+                app->openLink(QStringLiteral("quorvexmail://auth?code=M.C105.c0de&state=") + state);
+                handedBack->set_value();
+            },
+            Qt::QueuedConnection);
+        return done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    };
+    browserSignIn = std::make_shared<BrowserGraphSignIn>(std::move(signInServices));
+    app = makeApp();
+
+    const QString clientID = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    EXPECT_EQ(await(app->appState().accountAdditions().addGraphAccount(clientID.toUpper())),
+              GraphSignInOutcome::signedIn());
+    {
+        std::lock_guard lock(shownMutex);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(QUrlQuery(shown[0]).queryItemValue(QStringLiteral("client_id")), clientID);
+    }
+    const QList<RecordedRequest> requests = microsoft.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(requests[0].body)).queryItemValue(QStringLiteral("code")),
+              QStringLiteral("M.C105.c0de"));
+    EXPECT_EQ(requests[1].header("Authorization"), QByteArray("Bearer at-1"));
+
+    const MailAccountProfile added = registry->profiles().last();
+    EXPECT_EQ(added.username, QStringLiteral("Grace.Hopper@grace.example"));
+    EXPECT_EQ(added.transport, MailTransportKind::graph);
+    EXPECT_EQ(storedSecret(GraphTokenStore::credentialAccount(added.id, clientID)),
+              SecretReadOutcome::found(QStringLiteral("rt-1")));
+    settle();
 }
 
 } // namespace

@@ -131,7 +131,8 @@ public:
 };
 
 // The Microsoft sign-in window and address lookup, answered by functions of
-// the test; records the client IDs it was asked to sign in with.
+// the test; records the client IDs it was asked to sign in with and the
+// callback links handed to it.
 class FakeGraphSignIn final : public GraphSignIn
 {
 public:
@@ -148,10 +149,24 @@ public:
 
     QString accountAddress(const QString &accessToken) override { return address(accessToken); }
 
+    // Takes every link handed to it.
+    bool receiveCallback(const QUrl &url) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_callbacks.append(url);
+        return true;
+    }
+
     QStringList signIns() const
     {
         std::lock_guard lock(m_mutex);
         return m_signIns;
+    }
+
+    QList<QUrl> callbacks() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_callbacks;
     }
 
     std::function<GraphOAuth::TokenResponse(const QString &)> reply = [](const QString &) {
@@ -165,4 +180,5 @@ public:
 private:
     mutable std::mutex m_mutex;
     QStringList m_signIns;
+    QList<QUrl> m_callbacks;
 };

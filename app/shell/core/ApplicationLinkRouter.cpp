@@ -3,6 +3,7 @@
 #include "accounts/MailAccountProfile.h"
 #include "accounts/MailAccountRegistry.h"
 #include "collab/TeamInvitationCoordinator.h"
+#include "graph/GraphSignIn.h"
 #include "platform/GuardedContinuation.h"
 #include "shell/core/AccountSwitchRunner.h"
 #include "shell/core/AppStateHolder.h"
@@ -55,6 +56,11 @@ void ApplicationLinkRouter::openTeamSettings(AppState &state)
 
 void ApplicationLinkRouter::openLink(const QUrl &url)
 {
+    // The browser's answer to a Microsoft sign-in; the sign-in judges it.
+    if (url.scheme().compare(GraphOAuth::kCallbackScheme, Qt::CaseInsensitive) == 0) {
+        m_holder.current().graphSignIn()->receiveCallback(url);
+        return;
+    }
     const std::optional<ApplicationLink> link = ApplicationLink::parse(url);
     if (!link) {
         // Never log the link itself: invitation links carry codes.

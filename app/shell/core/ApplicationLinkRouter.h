@@ -30,7 +30,9 @@ public:
     ApplicationLinkRouter(AppStateHolder &holder, TeamInvitationCoordinator &invitations,
                           AccountSwitchRunner &switches, QObject *parent = nullptr);
 
-    // Acts on a link; a link that does not parse is ignored.
+    // Acts on a link; a link that does not parse is ignored. A
+    // "quorvexmail:" link goes to the account state's Microsoft sign-in,
+    // which takes it only as the callback of a sign-in that waits for it.
     void openLink(const QUrl &url);
     void openLink(const ApplicationLink &link);
 
