@@ -49,20 +49,6 @@ GraphTokenStore::ReadRefreshToken graphTokenStorageRead(CredentialStorage *stora
     };
 }
 
-// The refresh of the product: the token endpoint of the Microsoft identity
-// platform. A refresh comes about once an hour, so each takes a transport
-// of its own and a store that never refreshes opens none.
-GraphTokenStore::RedeemRefreshToken graphTokenStandardRedeem(const QString &clientID)
-{
-    return [clientID](const QString &refreshToken, const CancellationToken &cancel) {
-        const std::optional<QString> validated = GraphOAuth::validatedClientID(clientID);
-        if (!validated)
-            throw GraphOAuth::AuthError::clientNotConfigured();
-        return GraphOAuth::requestToken(*HttpTransport::network(), GraphOAuth::Endpoints::microsoft(),
-                                        GraphOAuth::refreshTokenForm(refreshToken, *validated), &cancel);
-    };
-}
-
 } // namespace
 
 // One token request and, once it has landed, its outcome. Its identity is the
@@ -88,7 +74,8 @@ GraphTokenStore::GraphTokenStore(const QUuid &profileID, CredentialStorageMode s
     })
     , m_deleteRefreshToken(
           [=] { return storage && storage->deletePassword(credentialAccount(profileID, clientID), storageMode); })
-    , m_redeemRefreshToken(redeem ? std::move(redeem) : graphTokenStandardRedeem(clientID))
+    , m_redeemRefreshToken(redeem ? std::move(redeem)
+                                 : tokenEndpointRedeem(clientID, nullptr, GraphOAuth::Endpoints::microsoft()))
 {
     m_refreshWorkers.setMaxThreadCount(graphTokenRefreshWorkers);
 }
@@ -113,6 +100,22 @@ GraphTokenStore::~GraphTokenStore()
             m_refreshFlight->cancel.cancel();
     }
     m_refreshWorkers.waitForDone();
+}
+
+GraphTokenStore::RedeemRefreshToken GraphTokenStore::tokenEndpointRedeem(const QString &clientID,
+                                                                         std::shared_ptr<HttpTransport> http,
+                                                                         const GraphOAuth::Endpoints &endpoints)
+{
+    return [clientID, http = std::move(http), endpoints](const QString &refreshToken, const CancellationToken &cancel) {
+        const std::optional<QString> validated = GraphOAuth::validatedClientID(clientID);
+        if (!validated)
+            throw GraphOAuth::AuthError::clientNotConfigured();
+        // A refresh comes about once an hour: without a transport given, each
+        // takes one of its own and a store that never refreshes opens none.
+        const std::shared_ptr<HttpTransport> transport = http ? http : HttpTransport::network();
+        return GraphOAuth::requestToken(*transport, endpoints, GraphOAuth::refreshTokenForm(refreshToken, *validated),
+                                        &cancel);
+    };
 }
 
 QString GraphTokenStore::credentialAccount(const QUuid &profileID, const QString &clientID)

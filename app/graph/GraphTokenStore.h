@@ -16,6 +16,7 @@
 
 class CancellationToken;
 class CredentialStorage;
+class HttpTransport;
 
 // The tokens of one account and one application (client) ID. The refresh
 // token lives in the secret store under credentialAccount(); the access token
@@ -50,7 +51,7 @@ public:
         = std::function<GraphOAuth::TokenResponse(const QString &refreshToken, const CancellationToken &cancel)>;
 
     // A store wired to the secret store for this registration. `redeem`
-    // defaults to the token endpoint of the Microsoft identity platform.
+    // defaults to tokenEndpointRedeem() at the Microsoft identity platform.
     // `storage` may be null only where no secret is touched (tests).
     GraphTokenStore(const QUuid &profileID, CredentialStorageMode storageMode, const QString &clientID,
                     CredentialStorage *storage, std::shared_ptr<Clock> clock = Clock::system(),
@@ -65,6 +66,13 @@ public:
 
     GraphTokenStore(const GraphTokenStore &) = delete;
     GraphTokenStore &operator=(const GraphTokenStore &) = delete;
+
+    // Redeems with the refresh form at the token endpoint of `endpoints`
+    // through `http` (a transport of its own per refresh when null). Throws
+    // clientNotConfigured without a request when `clientID` does not
+    // validate; otherwise passes GraphOAuth::requestToken's errors on.
+    static RedeemRefreshToken tokenEndpointRedeem(const QString &clientID, std::shared_ptr<HttpTransport> http,
+                                                  const GraphOAuth::Endpoints &endpoints);
 
     // "profile:" + lower-case id + ":graph-refresh:" + the validated client
     // ID ("invalid" when it does not validate).

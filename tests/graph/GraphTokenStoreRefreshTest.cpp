@@ -1,6 +1,8 @@
 #include "../secrets/SecretTestSupport.h"
 
 #include "FakeClock.h"
+#include "GraphTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "TempDir.h"
 
 #include "accounts/GraphClientIDs.h"
@@ -281,7 +283,8 @@ TEST_F(GraphTokenStoreRefreshTest, TenCallersWithAnExpiredTokenShareOneRefresh)
     for (std::future<RefreshOutcome> &caller : callers)
         EXPECT_EQ(caller.get().token, QStringLiteral("access-new"));
     EXPECT_EQ(endpoint.received(), QStringList{QStringLiteral("refresh-old")});
-    EXPECT_EQ(secretState().log, QStringList({QStringLiteral("write refresh-old"), QStringLiteral("write refresh-new")}))
+    EXPECT_EQ(secretState().log,
+              QStringList({QStringLiteral("write refresh-old"), QStringLiteral("write refresh-new")}))
         << "the rotated refresh token is stored once";
     EXPECT_EQ(refreshOnWorker(*store).get().token, QStringLiteral("access-new"));
     EXPECT_EQ(endpoint.received().size(), 1);
@@ -629,6 +632,82 @@ TEST_F(GraphTokenStoreCredentialsTest, AClientIDThatDoesNotValidateCannotRefresh
                           storage.get(), clock);
     EXPECT_EQ(refreshOnWorker(store).get().authError, AuthError::Kind::clientNotConfigured);
     EXPECT_EQ(stored(account), SecretReadOutcome::found(QStringLiteral("refresh")));
+}
+
+// The store's own redemption against a token endpoint on the loopback server.
+class GraphTokenStoreTokenEndpointTest : public GraphTokenStoreCredentialsTest
+{
+protected:
+    std::unique_ptr<GraphTokenStore> endpointStore()
+    {
+        const GraphOAuth::Endpoints endpoints
+            = GraphOAuth::Endpoints::at(QString::fromLatin1(server.url("")), QString::fromLatin1(server.url("/v1.0")));
+        return std::make_unique<GraphTokenStore>(
+            profileID, CredentialStorageMode::keychain, kRefreshTestClientID, storage.get(), countingClock,
+            GraphTokenStore::tokenEndpointRedeem(kRefreshTestClientID, HttpTransport::network(), endpoints));
+    }
+    QString account() const { return GraphTokenStore::credentialAccount(profileID, kRefreshTestClientID); }
+
+    LoopbackHttpServer server;
+    std::shared_ptr<RefreshCountingClock> countingClock = std::make_shared<RefreshCountingClock>();
+};
+
+TEST_F(GraphTokenStoreTokenEndpointTest, TenCallersCauseOneTokenRequestWhoseRotatedTokenIsStored)
+{
+    std::unique_ptr<GraphTokenStore> store = endpointStore();
+    ASSERT_TRUE(store->adopt({QStringLiteral("access-old"), QStringLiteral("refresh-old"), 3600}));
+    countingClock->fake.advance(std::chrono::seconds(3480));
+    const int readingsBefore = countingClock->readings();
+
+    // The token endpoint answers once every caller has started or joined
+    // the refresh.
+    server.setScript([&](const RecordedRequest &request) {
+        if (request.path() != "/organizations/oauth2/v2.0/token")
+            return ScriptedReply::text(404, "not scripted");
+        countingClock->awaitReadings(readingsBefore + 10);
+        return ScriptedReply::text(200, graphFixture("token-refresh-rotated.json"), "application/json");
+    });
+    std::vector<std::future<RefreshOutcome>> callers;
+    for (int caller = 0; caller < 10; ++caller)
+        callers.push_back(refreshOnWorker(*store));
+    for (std::future<RefreshOutcome> &caller : callers)
+        EXPECT_EQ(caller.get().token, QStringLiteral("eyJ0eXAiOiJKV1QiLCJub25jZSI6.access-token-refreshed"));
+
+    const QList<RecordedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].body,
+              "client_id=" + kRefreshTestClientID.toLatin1()
+                  + "&grant_type=refresh_token&refresh_token=refresh-old"
+                    "&scope=offline_access%20User.Read%20Mail.ReadWrite%20Mail.Send%20Calendars.ReadWrite");
+    EXPECT_EQ(stored(account()), SecretReadOutcome::found(QStringLiteral("1.AQsAqT5.refresh-token-rotated")));
+}
+
+TEST_F(GraphTokenStoreTokenEndpointTest, ARefusedRefreshTokenAsksForANewSignInAndStaysStored)
+{
+    struct Row
+    {
+        const char *name;
+        ScriptedReply reply;
+        std::optional<AuthError::Kind> authError;
+    };
+    const std::vector<Row> rows{
+        {"invalid_grant", ScriptedReply::text(400, graphFixture("TokenInvalidGrant.json"), "application/json"),
+         AuthError::Kind::reauthenticationRequired},
+        {"service unavailable", ScriptedReply::text(503, "<html>busy</html>", "text/html"),
+         AuthError::Kind::tokenEndpoint},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(storage->setPassword(QStringLiteral("refresh-old"), account(), CredentialStorageMode::keychain));
+        server.answerAlways(row.reply);
+        std::unique_ptr<GraphTokenStore> store = endpointStore();
+        const int requestsBefore = server.requests().size();
+        EXPECT_EQ(refreshOnWorker(*store).get().authError, row.authError);
+        EXPECT_EQ(server.requests().size(), requestsBefore + 1);
+        EXPECT_EQ(stored(account()), SecretReadOutcome::found(QStringLiteral("refresh-old")));
+    }
 }
 
 } // namespace
