@@ -9,11 +9,10 @@
 #include "ews/ServerBusyAnswer.h"
 #include "platform/Clock.h"
 #include "platform/HttpTransport.h"
+#include "platform/WorkerThreadCheck.h"
 
-#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
-#include <QThread>
 
 namespace {
 
@@ -155,8 +154,7 @@ QByteArray EWSClient::readRepeatedOnce(const std::function<QByteArray()> &attemp
 
 QByteArray EWSClient::sendOnce(const QString &action, const QString &soapBody)
 {
-    Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread(),
-               "EWSClient", "blocks on the network: call it on a worker thread");
+    assertNotOnApplicationThread("EWSClient", "blocks on the network: call it on a worker thread");
     throwIfInvalidated();
     return checkedAnswer(makeRequest(action, soapBody));
 }

@@ -6,11 +6,10 @@
 #include "ews/EWSEnvelope.h"
 #include "platform/HttpTransport.h"
 #include "platform/StagedDownloadFile.h"
+#include "platform/WorkerThreadCheck.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -94,8 +93,7 @@ QByteArray EWSClient::fetchAttachmentData(const QString &attachmentId)
 
 QByteArray EWSClient::fetchAttachmentOnce(const QString &soapBody)
 {
-    Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread(),
-               "EWSClient", "blocks on the network: call it on a worker thread");
+    assertNotOnApplicationThread("EWSClient", "blocks on the network: call it on a worker thread");
     throwIfInvalidated();
     HttpRequest request = makeRequest(QStringLiteral("GetAttachment"), soapBody);
     request.maxResponseBytes = kAttachmentMaximumResponseBytes;

@@ -8,11 +8,10 @@
 #include "graph/GraphRecordText.h"
 #include "platform/Clock.h"
 #include "platform/HttpTransport.h"
+#include "platform/WorkerThreadCheck.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QTextBoundaryFinder>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +32,7 @@ constexpr double kGraphMaximumBackOffSeconds = 24 * 60 * 60;
 
 void graphAssertWorkerThread()
 {
-    Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread(),
-               "GraphClient", "blocks on the network: call it on a worker thread");
+    assertNotOnApplicationThread("GraphClient", "blocks on the network: call it on a worker thread");
 }
 
 // At most the first `count` user-perceived characters of `text`.

@@ -3,10 +3,8 @@
 #include "accounts/GraphClientIDs.h"
 #include "platform/Cancellation.h"
 #include "platform/HttpTransport.h"
+#include "platform/WorkerThreadCheck.h"
 #include "secrets/CredentialStorage.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -199,8 +197,7 @@ void GraphTokenStore::invalidateAccessToken(const QString &ifEquals)
 
 QString GraphTokenStore::validAccessToken(const CancellationToken *cancel)
 {
-    Q_ASSERT_X(!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread(),
-               "GraphTokenStore", "may wait for the token endpoint: call it on a worker thread");
+    assertNotOnApplicationThread("GraphTokenStore", "may wait for the token endpoint: call it on a worker thread");
     throwIfCancelled(cancel);
     std::unique_lock lock(m_mutex);
     savePendingRefreshToken();
