@@ -2,6 +2,8 @@
 
 #include "domain/Localized.h"
 
+#include <QTextBoundaryFinder>
+
 namespace {
 
 QString describe(EWSError::Kind kind, const QString &text, const QString &code, int statusCode,
@@ -132,4 +134,16 @@ const QString &EWSError::exampleEndpoint()
 {
     static const QString endpoint = QStringLiteral("https://mail.example.org/EWS/Exchange.asmx");
     return endpoint;
+}
+
+QString EWSError::leadingDetail(const QString &serverText)
+{
+    constexpr int maximumCharacters = 300;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, serverText);
+    int count = 0;
+    while (graphemes.toNextBoundary() >= 0) {
+        if (++count == maximumCharacters)
+            return serverText.left(graphemes.position());
+    }
+    return serverText;
 }

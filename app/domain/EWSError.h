@@ -62,6 +62,10 @@ public:
     // The sentence shown to the user.
     QString errorDescription() const;
 
+    // At most the first 300 user-perceived characters of a server's answer:
+    // the part of it that an httpError carries.
+    static QString leadingDetail(const QString &serverText);
+
     // The example endpoint named when a server refuses a request URL that
     // carries more than the bare EWS endpoint.
     static const QString &exampleEndpoint();

@@ -12,27 +12,18 @@
 #include "platform/WorkerThreadCheck.h"
 
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 namespace {
 
-constexpr int kEWSErrorDetailCharacters = 300;
-
-// At most the first 300 user-perceived characters of an error answer; none
-// when the body is not UTF-8.
+// The server's text of an error answer, cut as errors carry it; none when the
+// body is not UTF-8.
 std::optional<QString> ewsErrorDetail(const QByteArray &body)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(body);
     if (decoder.hasError())
         return std::nullopt;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (graphemes.toNextBoundary() >= 0) {
-        if (++count == kEWSErrorDetailCharacters)
-            return text.left(graphemes.position());
-    }
-    return text;
+    return EWSError::leadingDetail(text);
 }
 
 bool ewsAnswersPasswordChallenges(const QString &authMode)

@@ -180,8 +180,6 @@ public:
     // which outgoing delivery stamps its operation identifier on drafts.
     static const QString &operationIdPropertyId();
 
-    static constexpr int errorDetailCharacters = 300;
-
 private:
     HttpRequest makeRequest(const Request &request, const QString &token) const;
     void throwIfInvalidated() const;

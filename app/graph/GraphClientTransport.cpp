@@ -11,7 +11,6 @@
 #include "platform/WorkerThreadCheck.h"
 
 #include <QJsonDocument>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -33,18 +32,6 @@ constexpr double kGraphMaximumBackOffSeconds = 24 * 60 * 60;
 void graphAssertWorkerThread()
 {
     assertNotOnApplicationThread("GraphClient", "blocks on the network: call it on a worker thread");
-}
-
-// At most the first `count` user-perceived characters of `text`.
-QString graphLeadingCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (graphemes.toNextBoundary() >= 0) {
-        if (++seen == count)
-            return text.left(graphemes.position());
-    }
-    return text;
 }
 
 // A query name or value as the server must read it back: "&", "=", "+",
@@ -162,7 +149,7 @@ HttpResponse GraphClient::perform(const Request &request, const Exchange &exchan
         }
         const QString detail
             = GraphRecordText::errorDetail(response.body).value_or(QStringLiteral("HTTP ") + QString::number(status));
-        throw EWSError::httpError(status, graphLeadingCharacters(detail, errorDetailCharacters));
+        throw EWSError::httpError(status, EWSError::leadingDetail(detail));
     }
 }
 
