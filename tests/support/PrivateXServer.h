@@ -78,8 +78,11 @@ public:
             std::free(error);
             return false;
         }
-        xcb_ungrab_key(m_other, keycode, m_root, XCB_MOD_MASK_ANY);
-        xcb_flush(m_other);
+        // Waited for, not only flushed: the server may otherwise take a grab
+        // of another connection before it has carried out this release.
+        if (xcb_generic_error_t *released
+            = xcb_request_check(m_other, xcb_ungrab_key_checked(m_other, keycode, m_root, XCB_MOD_MASK_ANY)))
+            std::free(released);
         return true;
     }
 
