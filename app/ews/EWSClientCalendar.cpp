@@ -4,6 +4,7 @@
 #include "ews/CalendarEventListParser.h"
 #include "ews/EWSDateText.h"
 #include "ews/EWSEnvelope.h"
+#include "ews/EWSMessageReading.h"
 #include "ews/ItemIdResponseParser.h"
 #include "ews/MeetingInviteParser.h"
 #include "ews/OperationStatusParser.h"
@@ -257,23 +258,11 @@ void EWSClient::deleteCalendarEvent(const QString &itemId)
 
 EWSMeetingInvite EWSClient::fetchMeetingInvite(const QString &itemId)
 {
-    const QString body = QStringLiteral("<m:GetItem>\n"
-                                        "  <m:ItemShape>\n"
-                                        "    <t:BaseShape>IdOnly</t:BaseShape>\n"
-                                        "    <t:AdditionalProperties>\n"
-                                        "      <t:FieldURI FieldURI=\"calendar:Start\"/>\n"
-                                        "      <t:FieldURI FieldURI=\"calendar:End\"/>\n"
-                                        "      <t:FieldURI FieldURI=\"calendar:Location\"/>\n"
-                                        "      <t:FieldURI FieldURI=\"calendar:IsAllDayEvent\"/>\n"
-                                        "      <t:FieldURI FieldURI=\"meeting:AssociatedCalendarItemId\"/>\n"
-                                        "      <t:FieldURI FieldURI=\"meeting:ResponseType\"/>\n"
-                                        "    </t:AdditionalProperties>\n"
-                                        "  </m:ItemShape>\n"
-                                        "  <m:ItemIds>\n"
-                                        "    <t:ItemId Id=\"%1\"/>\n"
-                                        "  </m:ItemIds>\n"
-                                        "</m:GetItem>")
-                             .arg(EWSEnvelope::escaped(itemId));
+    const QString body = EWSMessageReading::getItemRequest(
+        {itemId}, false,
+        {QStringLiteral("calendar:Start"), QStringLiteral("calendar:End"), QStringLiteral("calendar:Location"),
+         QStringLiteral("calendar:IsAllDayEvent"), QStringLiteral("meeting:AssociatedCalendarItemId"),
+         QStringLiteral("meeting:ResponseType")});
     return MeetingInviteParser::parse(send(QStringLiteral("GetItem"), body));
 }
 
